@@ -1,0 +1,73 @@
+#pragma once
+// The 320x200 four-colour screen: a 2-bit colour number per pixel, the
+// selected palette and the background colour. It knows nothing of windows;
+// a backend turns it into RGB when it presents a frame.
+#include <array>
+#include <cstdint>
+
+namespace botnim {
+
+constexpr int screen_width = 320;
+constexpr int screen_height = 200;
+
+struct Rgb {
+  std::uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// The CGA's sixteen colours, the choices for colour 0 of the four-colour mode.
+extern const std::array<Rgb, 16> cga_colours;
+// Colours 1-3 of the four fixed palettes.
+extern const std::array<std::array<Rgb, 3>, 4> cga_palettes;
+
+class CgaScreen {
+ public:
+  using Pixels = std::array<std::uint8_t, screen_width * screen_height>;
+
+  std::uint8_t pixel(int x, int y) const { return pixels_[index(x, y)]; }
+  void set_pixel(int x, int y, std::uint8_t colour) {
+    pixels_[index(x, y)] = static_cast<std::uint8_t>(colour & 3);
+    ++changes_;
+  }
+  static bool on_screen(int x, int y) {
+    return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
+  }
+  void clear() {
+    pixels_.fill(0);
+    ++changes_;
+  }
+  const Pixels& pixels() const { return pixels_; }
+  Pixels& pixels_for_writing() {
+    ++changes_;
+    return pixels_;
+  }
+
+  // The palette in force (0-3); the mode starts with palette 1, as a PC's
+  // BIOS sets the four-colour mode up.
+  int palette() const { return palette_; }
+  void set_palette(int palette) {
+    palette_ = palette;
+    ++changes_;
+  }
+  int background() const { return background_; }
+  void set_background(int colour) {
+    background_ = colour & 15;
+    ++changes_;
+  }
+  // RGB of colour numbers 0-3 as they look now.
+  std::array<Rgb, 4> colours() const;
+
+  // Grows with every change, so a window can tell whether a new frame is due.
+  std::uint64_t change_count() const { return changes_; }
+
+ private:
+  static std::size_t index(int x, int y) {
+    return static_cast<std::size_t>(y) * screen_width + static_cast<std::size_t>(x);
+  }
+  Pixels pixels_{};
+  int palette_ = 1;
+  int background_ = 0;
+  std::uint64_t changes_ = 0;
+};
+
+}  // namespace botnim

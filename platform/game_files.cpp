@@ -1,0 +1,81 @@
+#include "platform/game_files.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/machine.h"
+
+namespace botnim {
+
+namespace {
+
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// The file's path in the game directory: the exact name when it exists,
+// otherwise an entry whose name differs only in case, otherwise the exact name.
+std::filesystem::path resolve(std::string_view name) {
+  const std::filesystem::path& directory = machine().game_directory();
+  std::filesystem::path exact = directory / std::string(name);
+  std::error_code error;
+  if (std::filesystem::exists(exact, error)) return exact;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    if (same_name_ignoring_case(it->path().filename().string(), name)) return it->path();
+  }
+  return exact;
+}
+
+// fopen accepts a directory on Linux, where a DOS program's open would fail;
+// only a regular file counts as opened.
+bool is_regular(std::FILE* file) {
+  struct stat info {};
+  return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void trace_open(std::string_view name, const char* mode, bool ok) {
+  machine().trace("open " + std::string(name) + " " + mode + (ok ? " ok" : " fail"));
+}
+
+}  // namespace
+
+bool read_file_block(std::string_view name, std::span<std::uint8_t> into, std::size_t* bytes_read) {
+  if (bytes_read) *bytes_read = 0;
+  std::FILE* file = std::fopen(resolve(name).c_str(), "rb");
+  if (file && !is_regular(file)) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  trace_open(name, "rb", file != nullptr);
+  if (!file) return false;
+  const std::size_t count = into.empty() ? 0 : std::fread(into.data(), 1, into.size(), file);
+  std::fclose(file);
+  if (bytes_read) *bytes_read = count;
+  return true;
+}
+
+bool write_file_block(std::string_view name, std::span<const std::uint8_t> bytes) {
+  const std::filesystem::path path = resolve(name);
+  std::error_code error;
+  std::FILE* file = std::filesystem::is_directory(path, error) ? nullptr
+                                                                : std::fopen(path.c_str(), "wb");
+  trace_open(name, "wb", file != nullptr);
+  if (!file) return false;
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace botnim

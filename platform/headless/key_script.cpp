@@ -1,0 +1,103 @@
+#include "platform/headless/key_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+
+namespace botnim {
+
+namespace {
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The two codes a PC gives for each named extended key.
+const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
+  static const std::map<std::string, std::vector<std::uint8_t>> keys = [] {
+    std::map<std::string, std::vector<std::uint8_t>> k = {
+        {"ENTER", {13}},     {"ESC", {27}},       {"SPACE", {32}},    {"TAB", {9}},
+        {"BACKSPACE", {8}},  {"F11", {0, 133}},   {"F12", {0, 134}},  {"UP", {0xE0, 72}},
+        {"DOWN", {0xE0, 80}}, {"LEFT", {0xE0, 75}}, {"RIGHT", {0xE0, 77}}, {"HOME", {0xE0, 71}},
+        {"END", {0xE0, 79}}, {"PGUP", {0xE0, 73}}, {"PGDN", {0xE0, 81}}, {"INS", {0xE0, 82}},
+        {"DEL", {0xE0, 83}},
+    };
+    for (int f = 1; f <= 10; ++f)
+      k["F" + std::to_string(f)] = {0, static_cast<std::uint8_t>(58 + f)};
+    // Scan codes of the letter keys, A to Z.
+    const std::uint8_t letter_scan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    for (int i = 0; i < 26; ++i)
+      k[std::string("ALT-") + static_cast<char>('A' + i)] = {0, letter_scan[i]};
+    return k;
+  }();
+  return keys;
+}
+
+bool parse_number(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
+  if (text.empty()) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= low &&
+         value <= high;
+}
+
+}  // namespace
+
+std::string KeyScriptError::message() const {
+  return "bad key token \"" + token + "\" (token " + std::to_string(token_number) +
+         ", character " + std::to_string(offset + 1) + ")";
+}
+
+std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError* error) {
+  KeyScript script;
+  std::int64_t pending_wait = 0;
+  std::size_t token_number = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    if (pos >= text.size()) break;
+    const std::size_t start = pos;
+    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    const std::string_view token = text.substr(start, pos - start);
+    ++token_number;
+
+    auto fail = [&]() -> std::optional<KeyScript> {
+      if (error) *error = {std::string(token), token_number, start};
+      return std::nullopt;
+    };
+    std::vector<std::uint8_t> codes;
+    const std::string name = upper(token);
+    std::int64_t number = 0;
+    if (token.size() == 1) {
+      const auto c = static_cast<unsigned char>(token[0]);
+      if (c < 33 || c > 126) return fail();
+      codes = {c};
+    } else if (name.rfind("WAIT:", 0) == 0) {
+      if (!parse_number(token.substr(5), 0, 86'400'000, number)) return fail();
+      pending_wait += number;
+      continue;
+    } else if (name.rfind("CODE:", 0) == 0) {
+      if (!parse_number(token.substr(5), 0, 255, number)) return fail();
+      codes = {static_cast<std::uint8_t>(number)};
+    } else if (name.rfind("EXTE0:", 0) == 0) {
+      if (!parse_number(token.substr(6), 0, 255, number)) return fail();
+      codes = {0xE0, static_cast<std::uint8_t>(number)};
+    } else if (name.rfind("EXT:", 0) == 0) {
+      if (!parse_number(token.substr(4), 0, 255, number)) return fail();
+      codes = {0, static_cast<std::uint8_t>(number)};
+    } else {
+      const auto found = named_keys().find(name);
+      if (found == named_keys().end()) return fail();
+      codes = found->second;
+    }
+    script.keys.push_back({std::move(codes), pending_wait});
+    pending_wait = 0;
+  }
+  script.trailing_wait_ms = pending_wait;
+  return script;
+}
+
+}  // namespace botnim

@@ -1,0 +1,31 @@
+#pragma once
+// Key scripts: the keys of a headless run, as text (see docs/headless.md).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace botnim {
+
+struct ScriptedKey {
+  std::vector<std::uint8_t> codes;  // one code, or prefix and scan code
+  std::int64_t delay_ms = 0;        // after the previous key was read
+};
+
+struct KeyScript {
+  std::vector<ScriptedKey> keys;
+  std::int64_t trailing_wait_ms = 0;  // a wait after the last key: the run goes on that long
+};
+
+struct KeyScriptError {
+  std::string token;
+  std::size_t token_number = 0;  // 1-based
+  std::size_t offset = 0;        // 0-based character offset in the script
+  std::string message() const;
+};
+
+// Parses a script; on a bad token returns nullopt and fills *error.
+std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError* error);
+
+}  // namespace botnim

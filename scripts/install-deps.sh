@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, playing and testing need, and
+# only those that are missing. Non-interactive; uses sudo when not root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config      # compiler and build
+  libsdl2-dev                           # window, keyboard, audio
+  libpng-dev                            # screenshots and the sprite tool
+  libgtest-dev googletest               # tests
+  console-data console-setup-linux      # the PC's 8x8 font
+)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(
+    xvfb xdotool x11-apps x11-utils     # the end-to-end test in a real X server
+    imagemagick                         # reading window captures back
+    clang libclang-rt-14-dev            # fuzz targets
+    libbenchmark-dev                    # benchmarks
+    sox                                 # sound checks
+  )
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

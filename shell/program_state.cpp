@@ -1,0 +1,7 @@
+#include "shell/program_state.h"
+
+namespace botnim {
+
+ProgramState program;
+
+}  // namespace botnim
