@@ -1,0 +1,77 @@
+#include "figures/figures.h"
+#include "figures/slot_template.h"
+#include "platform/services.h"
+#include "shell/program_state.h"
+
+namespace botnim {
+
+namespace {
+
+BotlingSlot botling_at(std::int16_t x, std::int16_t y) {
+  return {.x = x,
+          .y = y,
+          .state = 1,
+          .head_target = 0,
+          .head_frame = 2,
+          .right_arm_state = 1,
+          .right_arm_frame = 1,
+          .left_arm_state = 1,
+          .left_arm_frame = 8,
+          .blink_state = 1,
+          .blow_frame = 0};
+}
+
+BotlingSlot gunner_at(std::int16_t x, std::int16_t y) {
+  return {.x = x,
+          .y = y,
+          .state = 1,
+          .head_target = 0,
+          .head_frame = 4,
+          .right_arm_state = 1,
+          .right_arm_frame = 3,
+          .left_arm_state = 1,
+          .left_arm_frame = 6,
+          .blink_state = 1,
+          .blow_frame = 0};
+}
+
+SlotTable make_template() {
+  SlotTable table{};
+  int slot = 1;
+  for (std::int16_t x = 80; x <= 272; x += 32)
+    table[static_cast<std::size_t>(slot++)] = botling_at(x, 20);
+  for (std::int16_t x = 128; x <= 256; x += 32)
+    table[static_cast<std::size_t>(slot++)] = botling_at(x, 70);
+  for (std::int16_t x = 144; x <= 208; x += 32)
+    table[static_cast<std::size_t>(slot++)] = botling_at(x, 120);
+  table[16] = gunner_at(24, 20);
+  table[17] = gunner_at(32, 70);
+  table[18] = gunner_at(40, 120);
+  return table;
+}
+
+}  // namespace
+
+const SlotTable slot_template = make_template();
+
+void set_up_board() {
+  program.turn.move_number = 1;
+  program.rows[1].count = 7;
+  program.rows[2].count = 5;
+  program.rows[3].count = 3;
+  program.slots = slot_template;
+  const SpriteStore& sprites = program.sprites;
+  for (std::size_t k = 1; k <= slot_count; ++k) {
+    const BotlingSlot& slot = program.slots[k];
+    put_image(slot.x, slot.y, sprites.head_frames[static_cast<std::size_t>(slot.head_frame)],
+              ImageAction::copy);
+    put_image(slot.x, slot.y + 18, sprites.body_image, ImageAction::copy);
+    put_image(slot.x + 16, slot.y + 18,
+              sprites.arm_frames[static_cast<std::size_t>(slot.right_arm_frame)],
+              ImageAction::copy);
+    put_image(slot.x, slot.y + 18,
+              sprites.arm_frames[static_cast<std::size_t>(slot.left_arm_frame)], ImageAction::copy);
+  }
+}
+
+}  // namespace botnim
