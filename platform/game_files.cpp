@@ -69,8 +69,8 @@ bool read_file_block(std::string_view name, std::span<std::uint8_t> into, std::s
 bool write_file_block(std::string_view name, std::span<const std::uint8_t> bytes) {
   const std::filesystem::path path = resolve(name);
   std::error_code error;
-  std::FILE* file = std::filesystem::is_directory(path, error) ? nullptr
-                                                                : std::fopen(path.c_str(), "wb");
+  std::FILE* file =
+      std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path.c_str(), "wb");
   trace_open(name, "wb", file != nullptr);
   if (!file) return false;
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -19,8 +19,7 @@ std::uint32_t image_size(int x1, int y1, int x2, int y2) {
 bool apply_image(CgaScreen& screen, int x, int y, const ImageBuffer& image, ImageAction action) {
   const std::uint32_t width_bits = image.width_bits();
   const std::uint32_t height = image.height();
-  if (width_bits == 0 || width_bits > 16384 || height == 0 || (height & 0x8000u) != 0)
-    return false;
+  if (width_bits == 0 || width_bits > 16384 || height == 0 || (height & 0x8000u) != 0) return false;
   const int w = static_cast<int>(width_bits / 2);
   const int h = static_cast<int>(height);
   // An odd width in bits has no whole last pixel; a zero-pixel image draws nothing.
@@ -32,11 +31,12 @@ bool apply_image(CgaScreen& screen, int x, int y, const ImageBuffer& image, Imag
   auto& pixels = screen.pixels_for_writing();
   for (int row = 0; row < h; ++row) {
     const std::uint8_t* source = image.bytes.data() + 4 + row_bytes * static_cast<std::size_t>(row);
-    std::uint8_t* target =
-        pixels.data() + static_cast<std::size_t>(y + row) * screen_width + static_cast<std::size_t>(x);
+    std::uint8_t* target = pixels.data() + static_cast<std::size_t>(y + row) * screen_width +
+                           static_cast<std::size_t>(x);
     for (int column = 0; column < w; ++column) {
       const auto shift = static_cast<unsigned>(6 - 2 * (column & 3));
-      const auto colour = static_cast<std::uint8_t>((source[column >> 2] >> shift) & 3u);
+      const auto colour =
+          static_cast<std::uint8_t>((static_cast<unsigned>(source[column >> 2]) >> shift) & 3u);
       if (action == ImageAction::copy)
         target[column] = colour;
       else
@@ -61,18 +61,20 @@ ImageBuffer make_image(int width, int height, std::string name) {
 
 std::uint8_t image_pixel(const ImageBuffer& image, int x, int y) {
   const std::size_t row_bytes = row_bytes_for(image.width_bits());
-  const std::size_t at = 4 + row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x >> 2);
+  const std::size_t at =
+      4 + row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x >> 2);
   if (at >= image.bytes.size()) return 0;
   return static_cast<std::uint8_t>((image.bytes[at] >> (6 - 2 * (x & 3))) & 3);
 }
 
 void set_image_pixel(ImageBuffer& image, int x, int y, std::uint8_t colour) {
   const std::size_t row_bytes = row_bytes_for(image.width_bits());
-  const std::size_t at = 4 + row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x >> 2);
+  const std::size_t at =
+      4 + row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x >> 2);
   if (at >= image.bytes.size()) return;
   const auto shift = static_cast<unsigned>(6 - 2 * (x & 3));
-  image.bytes[at] = static_cast<std::uint8_t>((image.bytes[at] & ~(3u << shift)) |
-                                              ((colour & 3u) << shift));
+  image.bytes[at] =
+      static_cast<std::uint8_t>((image.bytes[at] & ~(3u << shift)) | ((colour & 3u) << shift));
 }
 
 }  // namespace botnim

@@ -69,7 +69,9 @@ class Machine {
   void spend(virtual_time::Nanoseconds duration);
 
   // Where the program's files are (its current directory).
-  void set_game_directory(std::filesystem::path directory) { game_directory_ = std::move(directory); }
+  void set_game_directory(std::filesystem::path directory) {
+    game_directory_ = std::move(directory);
+  }
   const std::filesystem::path& game_directory() const { return game_directory_; }
 
   // One line per observable event, as documented in docs/headless.md.

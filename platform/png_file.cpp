@@ -40,12 +40,11 @@ bool write_png_rgb(const std::filesystem::path& path, int width, int height,
       ok = false;
     } else {
       png_init_io(png, file);
-      png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                   8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+      png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                   PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                    PNG_FILTER_TYPE_DEFAULT);
       png_write_info(png, info);
-      png_write_rows(png, const_cast<png_bytepp>(rows.data()),
-                     static_cast<png_uint_32>(height));
+      png_write_rows(png, const_cast<png_bytepp>(rows.data()), static_cast<png_uint_32>(height));
       png_write_end(png, nullptr);
     }
   }

@@ -17,7 +17,9 @@ constexpr int text_rows = 25;
 constexpr int text_columns = 40;
 constexpr std::uint8_t text_colour = 3;
 
-int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+int clamp(int value, int low, int high) {
+  return value < low ? low : (value > high ? high : value);
+}
 
 std::string hex_byte(unsigned value) {
   static const char digits[] = "0123456789abcdef";
@@ -130,8 +132,7 @@ void put_image(int x, int y, const ImageBuffer& image, ImageAction action) {
             (action == ImageAction::copy ? " copy" : " xor") + (drawn ? " drawn" : " skipped"));
   }
   vt::Nanoseconds cost = vt::image_put_base;
-  if (drawn)
-    cost += vt::image_put_per_byte * static_cast<vt::Nanoseconds>(image.bytes.size() - 4);
+  if (drawn) cost += vt::image_put_per_byte * static_cast<vt::Nanoseconds>(image.bytes.size() - 4);
   m.spend(cost);
 }
 

@@ -81,8 +81,10 @@ void SpeakerSignal::render(virtual_time::Nanoseconds start, int sample_rate,
                            std::span<float> out) const {
   const double step = ns_per_second / sample_rate;
   for (std::size_t n = 0; n < out.size(); ++n) {
-    const auto a = start + static_cast<virtual_time::Nanoseconds>(std::llround(step * static_cast<double>(n)));
-    const auto b = start + static_cast<virtual_time::Nanoseconds>(std::llround(step * static_cast<double>(n + 1)));
+    const auto a =
+        start + static_cast<virtual_time::Nanoseconds>(std::llround(step * static_cast<double>(n)));
+    const auto b = start + static_cast<virtual_time::Nanoseconds>(
+                               std::llround(step * static_cast<double>(n + 1)));
     out[n] = b > a ? static_cast<float>(high_time_in(a, b) / static_cast<double>(b - a)) : 0.0f;
   }
 }

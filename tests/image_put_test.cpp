@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "machine_fixture.h"
 #include "platform/services.h"
 
@@ -13,7 +15,8 @@ using testing::MachineTest;
 ImageBuffer diagonal_image(int w, int h) {
   ImageBuffer image = make_image(w, h, "DIAG");
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) set_image_pixel(image, x, y, static_cast<std::uint8_t>((x + y) % 4));
+    for (int x = 0; x < w; ++x)
+      set_image_pixel(image, x, y, static_cast<std::uint8_t>((x + y) % 4));
   return image;
 }
 
@@ -25,8 +28,8 @@ TEST(ImageSize, MatchesTheKindsOfTheGame) {
   struct Case {
     int w, h;
     std::uint32_t bytes;
-  } cases[] = {{24, 18, 112}, {24, 27, 166}, {24, 42, 256}, {10, 18, 58}, {320, 200, 16004},
-               {1, 1, 5}};
+  } cases[] = {{24, 18, 112}, {24, 27, 166},     {24, 42, 256},
+               {10, 18, 58},  {320, 200, 16004}, {1, 1, 5}};
   for (const auto& c : cases) {
     EXPECT_EQ(image_size(0, 0, c.w - 1, c.h - 1), c.bytes) << c.w << "x" << c.h;
     EXPECT_EQ(image_size(c.w - 1, c.h - 1, 0, 0), c.bytes) << "corners swapped";
@@ -81,8 +84,8 @@ TEST_F(PutImageTest, NothingIsDrawnUnlessTheWholeRectangleIsOnScreen) {
   struct Case {
     int x, y;
     bool drawn;
-  } cases[] = {{0, 0, true},       {296, 182, true},  {297, 0, false}, {0, 183, false},
-               {-1, 0, false},     {0, -1, false},    {296, 183, false}};
+  } cases[] = {{0, 0, true},   {296, 182, true}, {297, 0, false},  {0, 183, false},
+               {-1, 0, false}, {0, -1, false},   {296, 183, false}};
   for (const auto& c : cases) {
     fill_screen(screen(), 1);
     clear_trace();
@@ -101,21 +104,22 @@ TEST_F(PutImageTest, InvalidOrLyingHeadersDrawNothing) {
   auto with_header = [](std::uint16_t width_bits, std::uint16_t height, std::size_t size) {
     ImageBuffer image;
     image.name = "BAD";
-    image.bytes.assign(size, 0xFF);
+    image.bytes.assign(std::max<std::size_t>(size, 4), 0xFF);
     image.bytes[0] = static_cast<std::uint8_t>(width_bits & 0xFF);
     image.bytes[1] = static_cast<std::uint8_t>(width_bits >> 8);
     image.bytes[2] = static_cast<std::uint8_t>(height & 0xFF);
     image.bytes[3] = static_cast<std::uint8_t>(height >> 8);
+    image.bytes.resize(size);
     return image;
   };
   const ImageBuffer cases[] = {
-      with_header(0, 18, 112),          // no width
-      with_header(48, 0, 112),          // no height
-      with_header(16386, 1, 4000),      // wider than 16384 bits
-      with_header(48, 0x8012, 112),     // top bit of the height set
-      with_header(48, 19, 112),         // promises one row more than the buffer holds
-      with_header(640, 200, 16003),     // a screen one byte short
-      with_header(48, 18, 3),           // shorter than a header
+      with_header(0, 18, 112),       // no width
+      with_header(48, 0, 112),       // no height
+      with_header(16386, 1, 4000),   // wider than 16384 bits
+      with_header(48, 0x8012, 112),  // top bit of the height set
+      with_header(48, 19, 112),      // promises one row more than the buffer holds
+      with_header(640, 200, 16003),  // a screen one byte short
+      with_header(48, 18, 3),        // shorter than a header
   };
   for (const auto& image : cases) {
     fill_screen(screen(), 1);

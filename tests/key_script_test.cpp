@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/headless/key_script.h"
+
+#include <gtest/gtest.h>
 
 namespace botnim {
 namespace {
@@ -13,12 +13,14 @@ TEST(KeyScript, TokensGiveThePcCodes) {
       &error);
   ASSERT_TRUE(script) << error.message();
   const std::vector<std::vector<std::uint8_t>> expected = {
-      {'1'}, {'+'}, {'-'}, {'a'}, {13}, {27}, {32}, {9}, {8}, {0, 59}, {0, 68}, {0, 133},
-      {0, 134}, {0xE0, 72}, {0xE0, 80}, {0xE0, 75}, {0xE0, 77}, {0xE0, 71}, {0xE0, 79},
-      {0xE0, 73}, {0xE0, 81}, {0xE0, 82}, {0xE0, 83}, {0, 30}, {0, 44}, {200}, {0, 27},
-      {0xE0, 59}, {27}};
+      {'1'},      {'+'},      {'-'},      {'a'},      {13},       {27},
+      {32},       {9},        {8},        {0, 59},    {0, 68},    {0, 133},
+      {0, 134},   {0xE0, 72}, {0xE0, 80}, {0xE0, 75}, {0xE0, 77}, {0xE0, 71},
+      {0xE0, 79}, {0xE0, 73}, {0xE0, 81}, {0xE0, 82}, {0xE0, 83}, {0, 30},
+      {0, 44},    {200},      {0, 27},    {0xE0, 59}, {27}};
   ASSERT_EQ(script->keys.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(script->keys[i].codes, expected[i]) << i;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(script->keys[i].codes, expected[i]) << i;
 }
 
 TEST(KeyScript, WaitsDelayTheNextKeyAndMayTrail) {
@@ -37,14 +39,9 @@ TEST(KeyScript, BadTokensAreNamedWithTheirPosition) {
     const char* token;
     std::size_t number, offset;
   } cases[] = {
-      {"1 2 ENTR", "ENTR", 3, 4},
-      {"code:256", "code:256", 1, 0},
-      {"ext:-1", "ext:-1", 1, 0},
-      {"  wait:abc", "wait:abc", 1, 2},
-      {"F13", "F13", 1, 0},
-      {"ALT-1", "ALT-1", 1, 0},
-      {"1 \xe9", "\xe9", 2, 2},
-      {"wait:", "wait:", 1, 0},
+      {"1 2 ENTR", "ENTR", 3, 4},       {"code:256", "code:256", 1, 0}, {"ext:-1", "ext:-1", 1, 0},
+      {"  wait:abc", "wait:abc", 1, 2}, {"F13", "F13", 1, 0},           {"ALT-1", "ALT-1", 1, 0},
+      {"1 \xe9", "\xe9", 2, 2},         {"wait:", "wait:", 1, 0},
   };
   for (const auto& c : cases) {
     KeyScriptError error;

@@ -23,8 +23,9 @@ TEST_F(ServicesTest, LinesIncludeBothEndsAndReplacePixels) {
   move_to(10, 10);
   line_to(10, 10);
   EXPECT_EQ(screen().pixel(10, 10), 0);
-  EXPECT_EQ(events_starting("line"),
-            (std::vector<std::string>{"line 3 65 39 62 39", "line 0 62 39 62 45", "line 0 10 10 10 10"}));
+  EXPECT_EQ(
+      events_starting("line"),
+      (std::vector<std::string>{"line 3 65 39 62 39", "line 0 62 39 62 45", "line 0 10 10 10 10"}));
 }
 
 TEST_F(ServicesTest, PalettesAndModes) {
@@ -34,7 +35,7 @@ TEST_F(ServicesTest, PalettesAndModes) {
     int select;
     int palette;
     Rgb colour3;
-  } cases[] = {{2, 2, {0xFF, 0xFF, 0x55}}, {0, 0, {0xAA, 0x55, 0x00}}, {9, 0, {0xAA, 0x55, 0x00}},
+  } cases[] = {{2, 2, {0xFF, 0xFF, 0x55}},  {0, 0, {0xAA, 0x55, 0x00}}, {9, 0, {0xAA, 0x55, 0x00}},
                {-1, 0, {0xAA, 0x55, 0x00}}, {3, 3, {0xFF, 0xFF, 0xFF}}, {1, 1, {0xAA, 0xAA, 0xAA}}};
   for (const auto& c : cases) {
     select_palette(c.select);

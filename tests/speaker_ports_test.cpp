@@ -78,7 +78,8 @@ TEST_F(SpeakerPortsTest, Count477SoundsAt2501HzInTheWav) {
   EXPECT_NEAR(frequency, 1193182.0 / 477, 15.0);
   // Moderate volume, and silence after the tone.
   int peak = 0;
-  for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  for (std::size_t i = from; i < to; ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
   EXPECT_GT(peak, 2000);
   EXPECT_LT(peak, 16000);
   EXPECT_LT(std::abs(static_cast<int>(samples.back())), 50);

@@ -23,8 +23,8 @@ TEST(TextFormat, PrintfSubset) {
       {"%d", {-32768}, "-32768"},
       {"%c", {24}, "\x18"},
       {"100%%", {}, "100%"},
-      {"%d and %d", {1}, "1 and 0"},   // a missing argument reads as 0
-      {"%s %x %", {5}, "%s %x %"},     // not used by the program: printed as it stands
+      {"%d and %d", {1}, "1 and 0"},  // a missing argument reads as 0
+      {"%s %x %", {5}, "%s %x %"},    // not used by the program: printed as it stands
       {"plain text  ", {}, "plain text  "},
   };
   for (const auto& c : cases) EXPECT_EQ(format_text(c.format, c.args), c.expected) << c.format;

@@ -19,7 +19,9 @@ class HeadlessBackend : public Backend {
                            std::uint32_t clock_seconds = 0);
 
   void add_snapshot(std::int64_t at_ms, std::filesystem::path file);
-  void set_time_limit_ms(std::int64_t limit_ms) { time_limit_ = virtual_time::from_milliseconds(limit_ms); }
+  void set_time_limit_ms(std::int64_t limit_ms) {
+    time_limit_ = virtual_time::from_milliseconds(limit_ms);
+  }
 
   // What the program printed after restoring the start mode.
   const std::string& terminal_output() const { return terminal_output_; }

@@ -19,10 +19,10 @@ std::string upper(std::string_view text) {
 const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
   static const std::map<std::string, std::vector<std::uint8_t>> keys = [] {
     std::map<std::string, std::vector<std::uint8_t>> k = {
-        {"ENTER", {13}},     {"ESC", {27}},       {"SPACE", {32}},    {"TAB", {9}},
-        {"BACKSPACE", {8}},  {"F11", {0, 133}},   {"F12", {0, 134}},  {"UP", {0xE0, 72}},
+        {"ENTER", {13}},      {"ESC", {27}},        {"SPACE", {32}},       {"TAB", {9}},
+        {"BACKSPACE", {8}},   {"F11", {0, 133}},    {"F12", {0, 134}},     {"UP", {0xE0, 72}},
         {"DOWN", {0xE0, 80}}, {"LEFT", {0xE0, 75}}, {"RIGHT", {0xE0, 77}}, {"HOME", {0xE0, 71}},
-        {"END", {0xE0, 79}}, {"PGUP", {0xE0, 73}}, {"PGDN", {0xE0, 81}}, {"INS", {0xE0, 82}},
+        {"END", {0xE0, 79}},  {"PGUP", {0xE0, 73}}, {"PGDN", {0xE0, 81}},  {"INS", {0xE0, 82}},
         {"DEL", {0xE0, 83}},
     };
     for (int f = 1; f <= 10; ++f)
@@ -47,8 +47,8 @@ bool parse_number(std::string_view text, std::int64_t low, std::int64_t high, st
 }  // namespace
 
 std::string KeyScriptError::message() const {
-  return "bad key token \"" + token + "\" (token " + std::to_string(token_number) +
-         ", character " + std::to_string(offset + 1) + ")";
+  return "bad key token \"" + token + "\" (token " + std::to_string(token_number) + ", character " +
+         std::to_string(offset + 1) + ")";
 }
 
 std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError* error) {
