@@ -1,0 +1,29 @@
+#pragma once
+// CONFIG.BOT in the game directory: the speed, the palette and the speed
+// marker, kept from one run to the next as the six bytes of the Settings
+// record (three little-endian signed 16-bit words, no header).
+#include <array>
+#include <cstdint>
+
+#include "shell/settings_record.h"
+
+namespace botnim {
+
+inline constexpr const char* settings_file_name = "CONFIG.BOT";
+inline constexpr std::size_t settings_file_size = 6;
+
+// The record as the file holds it, and back.
+std::array<std::uint8_t, settings_file_size> settings_bytes(const Settings& settings);
+Settings settings_from_bytes(const std::array<std::uint8_t, settings_file_size>& bytes);
+
+// Fills program.settings from the file. A file that cannot be opened clears
+// program.files_ok and leaves the record alone; a short file replaces only
+// the bytes it holds, so the rest of the record keeps what it held, byte by
+// byte; bytes after the sixth are ignored. Nothing is checked or reported.
+void read_settings();
+
+// Writes program.settings as exactly six bytes, creating or emptying the
+// file. A file that cannot be written is silently given up.
+void save_settings();
+
+}  // namespace botnim

@@ -1,0 +1,15 @@
+#pragma once
+// The menu's speed setting: "+" and "-" move both delay_count (the inner
+// count of every pause) and speed_mark (the marker under the ruler). The two
+// are separate counters; nothing makes one follow the other.
+//
+// From 32000 the delay runs down a ladder of 59 rungs (32000, 31000 ... 1000,
+// 900 ... 100, 90 ... 10, 9 ... 1). Faster picks its step with greater-than
+// and slower with greater-or-equal, so on the ladder each step is undone
+// exactly by the opposite key; a value off the ladder stays off it.
+namespace botnim {
+
+void speed_up();   // "+": toward delay_count 1 and speed_mark 59
+void slow_down();  // "-": toward delay_count 32000 and speed_mark 1
+
+}  // namespace botnim

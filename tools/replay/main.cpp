@@ -1,0 +1,38 @@
+// botnim-replay: runs Botling Nim headless from a key script (see
+// docs/headless.md).
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/replay/replay.h"
+#include "tools/replay/replay_arguments.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::string error;
+  const auto parsed = botnim::parse_replay_arguments(args, &error);
+  if (!parsed) {
+    std::cerr << "botnim-replay: " << error << "\n"
+              << "Try botnim-replay --help.\n";
+    return botnim::bad_usage_status;
+  }
+  if (parsed->show_help) {
+    std::cout << botnim::replay_usage();
+    return 0;
+  }
+  try {
+    const botnim::ReplayResult result = botnim::run_replay(parsed->options);
+    std::cout << result.terminal_output << std::flush;
+    for (const auto& message : result.errors) std::cerr << "botnim-replay: " << message << "\n";
+    if (result.ending == botnim::ReplayResult::Ending::time_limit)
+      std::cerr << "botnim-replay: stopped at the bound of " << *parsed->options.max_ms
+                << " virtual ms\n";
+    if (!result.errors.empty()) return botnim::output_failed_status;
+    return result.exit_status;
+  } catch (const std::exception& e) {
+    std::cerr << "botnim-replay: " << e.what() << "\n";
+    return botnim::output_failed_status;
+  }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// A whole run of the program on the headless machine: the game files of a
+// directory, a key script, a fixed clock, and the outputs a bug report or a
+// test needs (trace, screenshots, sound).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cga_screen.h"
+#include "platform/headless/key_script.h"
+
+namespace botnim {
+
+struct ReplayOptions {
+  std::filesystem::path directory = ".";  // the program's current directory
+  KeyScript keys;
+  std::optional<std::uint32_t> clock_seconds;  // unset: the real clock
+  bool cga_available = true;
+  std::optional<std::int64_t> max_ms;  // bound on virtual time
+  std::optional<std::filesystem::path> trace_file;
+  bool capture_trace = false;  // keep the trace in ReplayResult::trace
+  std::optional<std::filesystem::path> png_file;
+  std::vector<std::pair<std::int64_t, std::filesystem::path>> snapshots;  // at virtual ms
+  std::optional<std::filesystem::path> wav_file;
+};
+
+struct ReplayResult {
+  enum class Ending { program_ended, script_ended, time_limit, quit_requested };
+  Ending ending = Ending::program_ended;
+  int exit_status = 0;          // of the runner: the program's own, 0 or time_limit_status
+  std::string terminal_output;  // what the program printed after restoring the start mode
+  CgaScreen final_screen;
+  std::string trace;                // when capture_trace was asked for
+  std::int64_t virtual_ms = 0;      // virtual time at the end
+  std::vector<std::string> errors;  // outputs that could not be written
+};
+
+// The runner's own exit statuses, besides the program's.
+inline constexpr int bad_usage_status = 2;
+inline constexpr int time_limit_status = 3;
+inline constexpr int output_failed_status = 1;
+
+// Runs run_botling_nim() from a fresh program state on a fresh machine and
+// writes the outputs asked for, whichever way the run ended.
+ReplayResult run_replay(const ReplayOptions& options);
+
+}  // namespace botnim

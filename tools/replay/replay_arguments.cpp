@@ -1,0 +1,122 @@
+#include "tools/replay/replay_arguments.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace botnim {
+
+namespace {
+
+template <typename Number>
+bool parse_number(std::string_view text, Number low, Number high, Number& value) {
+  if (text.empty()) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= low &&
+         value <= high;
+}
+
+bool read_text_file(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+constexpr std::int64_t longest_run_ms = 1'000'000'000'000;
+
+}  // namespace
+
+std::string replay_usage() {
+  return "usage: botnim-replay [options]\n"
+         "Runs Botling Nim on the headless machine and writes what it showed.\n"
+         "  --dir DIR          the game's directory: image files and CONFIG.BOT (default .)\n"
+         "  --keys SCRIPT      the keys to press, e.g. \"wait:500 6 + F1 wait:200 ESC 2\"\n"
+         "  --keys-file FILE   the key script read from a file\n"
+         "  --seed N           the clock reads N seconds at start (default: the real clock)\n"
+         "  --trace FILE       one line per event, stamped with virtual microseconds\n"
+         "  --png FILE         screenshot at the end\n"
+         "  --snap MS:FILE     screenshot at virtual millisecond MS (repeatable)\n"
+         "  --wav FILE         the speaker's sound, 48 kHz 16-bit mono\n"
+         "  --max-ms N         stop after N virtual milliseconds (exit status 3)\n"
+         "  --no-cga           a machine without the four-colour mode\n"
+         "  --help             this text\n"
+         "Exit status: the program's own when it ends, 0 when the key script is used up,\n"
+         "3 at --max-ms, 2 for bad options, 1 when an output could not be written.\n";
+}
+
+std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::string_view> args,
+                                                      std::string* error) {
+  ReplayArguments parsed;
+  ReplayOptions& options = parsed.options;
+  std::optional<std::string> script_text;
+  auto fail = [&](std::string message) -> std::optional<ReplayArguments> {
+    if (error) *error = std::move(message);
+    return std::nullopt;
+  };
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const bool takes_value = arg == "--dir" || arg == "--keys" || arg == "--keys-file" ||
+                             arg == "--seed" || arg == "--trace" || arg == "--png" ||
+                             arg == "--snap" || arg == "--wav" || arg == "--max-ms";
+    std::string value;
+    if (takes_value) {
+      if (i + 1 >= args.size()) return fail(std::string(arg) + " needs a value");
+      value = std::string(args[++i]);
+    }
+    if (arg == "--help" || arg == "-h") {
+      parsed.show_help = true;
+    } else if (arg == "--no-cga") {
+      options.cga_available = false;
+    } else if (arg == "--dir") {
+      options.directory = value;
+    } else if (arg == "--keys" || arg == "--keys-file") {
+      if (script_text) return fail("give the keys once, with --keys or --keys-file");
+      if (arg == "--keys") {
+        script_text = value;
+      } else {
+        std::string text;
+        if (!read_text_file(value, text)) return fail("cannot read key script file " + value);
+        script_text = std::move(text);
+      }
+    } else if (arg == "--seed") {
+      std::uint32_t seed = 0;
+      if (!parse_number<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max(), seed))
+        return fail("--seed takes a number from 0 to 4294967295, not \"" + value + "\"");
+      options.clock_seconds = seed;
+    } else if (arg == "--trace") {
+      options.trace_file = value;
+    } else if (arg == "--png") {
+      options.png_file = value;
+    } else if (arg == "--wav") {
+      options.wav_file = value;
+    } else if (arg == "--snap") {
+      const auto colon = value.find(':');
+      std::int64_t at = 0;
+      if (colon == std::string::npos || colon + 1 >= value.size() ||
+          !parse_number<std::int64_t>(std::string_view(value).substr(0, colon), 0, longest_run_ms,
+                                      at))
+        return fail("--snap takes MS:FILE, not \"" + value + "\"");
+      options.snapshots.emplace_back(at, value.substr(colon + 1));
+    } else if (arg == "--max-ms") {
+      std::int64_t limit = 0;
+      if (!parse_number<std::int64_t>(value, 0, longest_run_ms, limit))
+        return fail("--max-ms takes a number of milliseconds, not \"" + value + "\"");
+      options.max_ms = limit;
+    } else {
+      return fail("unknown option \"" + std::string(arg) + "\"");
+    }
+  }
+
+  if (script_text) {
+    KeyScriptError script_error;
+    auto script = parse_key_script(*script_text, &script_error);
+    if (!script) return fail("key script: " + script_error.message());
+    options.keys = std::move(*script);
+  }
+  return parsed;
+}
+
+}  // namespace botnim

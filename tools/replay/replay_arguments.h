@@ -1,0 +1,24 @@
+#pragma once
+// The command line of botnim-replay.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/replay/replay.h"
+
+namespace botnim {
+
+struct ReplayArguments {
+  ReplayOptions options;
+  bool show_help = false;
+};
+
+// Parses the arguments after the program name. On an error returns nullopt
+// with a one-line message in *error. --keys-file is read here.
+std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::string_view> args,
+                                                      std::string* error);
+
+std::string replay_usage();
+
+}  // namespace botnim
