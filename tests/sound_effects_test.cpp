@@ -1,5 +1,3 @@
-#include "sound/speaker_effects.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 #include "machine_fixture.h"
 #include "platform/services.h"
 #include "shell/program_state.h"
+#include "sound/speaker_effects.h"
 
 namespace botnim {
 namespace {
@@ -99,8 +98,7 @@ TEST_F(SpeakerEffectsTest, ToneCountsAreTheTimerClockOverTheFrequency) {
     const char* high;
   };
   const Case cases[] = {
-      {2500, "0xdd", "0x01"},
-      {19, "0x4f", "0xf5"},     // 62799, the lowest frequency that fits
+      {2500, "0xdd", "0x01"},  {19, "0x4f", "0xf5"},  // 62799, the lowest frequency that fits
       {18, "0xff", "0xff"},     // would need 66287: held at the lowest pitch, not wrapped
       {1, "0xff", "0xff"},      //
       {65535, "0x12", "0x00"},  // 18
