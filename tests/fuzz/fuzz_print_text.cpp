@@ -2,10 +2,10 @@
 //
 // Half of the inputs are a raw format and arguments: the output may hold only
 // characters of the format, digits, signs, blanks and the codes of the given
-// arguments (or 0, which a directive without an argument takes); print_text then places at most the columns left up to column 40,
-// each cell showing its character's glyph, and changes no pixel elsewhere.
-// The arguments live in a buffer of exactly their number, so a read past them
-// is caught by AddressSanitizer.
+// arguments (or 0, which a directive without an argument takes); print_text then places at most the
+// columns left up to column 40, each cell showing its character's glyph, and changes no pixel
+// elsewhere. The arguments live in a buffer of exactly their number, so a read past them is caught
+// by AddressSanitizer.
 //
 // The other half build a format from the directives the program uses ("%d",
 // "%Nd", "%c", "%%") and plain characters, and compare the output with the C
@@ -47,7 +47,8 @@ void check_printed(const std::string& format, const std::vector<int>& args, int 
   set_text_position(row, column);
   print_text_args(format, std::span<const int>(args.data(), args.size()));
 
-  const int placed = static_cast<int>(std::min<std::size_t>(out.size(), static_cast<std::size_t>(41 - column)));
+  const int placed =
+      static_cast<int>(std::min<std::size_t>(out.size(), static_cast<std::size_t>(41 - column)));
   fuzz::check(m.text_row == row, "printing moved the text row");
   fuzz::check(m.text_column == column + placed, "the text column did not follow the output");
   fuzz::check(m.text_column <= 41, "text went past column 40");
@@ -61,7 +62,8 @@ void check_printed(const std::string& format, const std::vector<int>& args, int 
         fuzz::check(after[i] == before[i], "a pixel outside the printed cells changed");
         continue;
       }
-      const auto code = static_cast<unsigned char>(out[static_cast<std::size_t>(cell_column - column)]);
+      const auto code =
+          static_cast<unsigned char>(out[static_cast<std::size_t>(cell_column - column)]);
       const bool ink = (cp437_font[code][static_cast<std::size_t>(y % 8)] >> (7 - x % 8)) & 1;
       fuzz::check((after[i] != 0) == ink, "a printed cell does not show its character's glyph");
     }
@@ -131,7 +133,8 @@ void fuzz_directives(fuzz::FuzzInput& in) {
   }
   const std::string out = format_text(format, std::span<const int>(args.data(), args.size()));
   fuzz::check(out == expected, "the output differs from printf's for the same directives");
-  check_printed(format, args, 1 + static_cast<int>(args.size() % 25), 1 + static_cast<int>(format.size() % 40), out);
+  check_printed(format, args, 1 + static_cast<int>(args.size() % 25),
+                1 + static_cast<int>(format.size() % 40), out);
 }
 
 }  // namespace

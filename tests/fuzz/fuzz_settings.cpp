@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((how & 3) == 1) {
     fuzz::check(fs::is_directory(written), "saving replaced a directory");
   } else {
-    const std::vector<std::uint8_t> saved = file_bytes(is_file ? written : directory() / "CONFIG.BOT");
+    const std::vector<std::uint8_t> saved =
+        file_bytes(is_file ? written : directory() / "CONFIG.BOT");
     fuzz::check(saved.size() == settings_file_size, "the saved file is not six bytes");
     fuzz::check(std::equal(saved.begin(), saved.end(), expected.begin()),
                 "the saved file does not hold the record");

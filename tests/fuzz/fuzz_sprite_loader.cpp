@@ -35,8 +35,8 @@ std::vector<Entry> store_entries(const SpriteStore& store) {
   std::vector<Entry> entries;
   auto table = [&](const auto& buffers, const char* stem, std::size_t size) {
     for (std::size_t i = 0; i < buffers.size(); ++i)
-      entries.push_back({std::string(stem) + "_" + static_cast<char>('A' + i) + ".BIN", size,
-                         &buffers[i]});
+      entries.push_back(
+          {std::string(stem) + "_" + static_cast<char>('A' + i) + ".BIN", size, &buffers[i]});
   };
   table(store.head_frames, "HEAD", 112);
   table(store.blink_frames, "BLINK", 112);
@@ -92,11 +92,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Length: empty, short, exact or long, or a length from the input.
     std::size_t length = entries[i].size;
     switch ((how >> 3) & 7) {
-      case 0: length = 0; break;
-      case 1: length = in.byte() % entries[i].size; break;
-      case 2: length = entries[i].size + 1 + in.byte(); break;
-      case 3: length = in.word() % (entries[i].size * 2 + 1); break;
-      default: break;
+      case 0:
+        length = 0;
+        break;
+      case 1:
+        length = in.byte() % entries[i].size;
+        break;
+      case 2:
+        length = entries[i].size + 1 + in.byte();
+        break;
+      case 3:
+        length = in.word() % (entries[i].size * 2 + 1);
+        break;
+      default:
+        break;
     }
     std::vector<std::uint8_t>& bytes = contents[i];
     const auto given = in.take(length);
@@ -129,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Entry& entry : entries) {
     const int x = in.byte() % 320;
     const int y = in.byte() % 200;
-    put_image(x, y, *entry.buffer,
-              (x & 1) ? ImageAction::exclusive_or : ImageAction::copy);
+    put_image(x, y, *entry.buffer, (x & 1) ? ImageAction::exclusive_or : ImageAction::copy);
   }
   return 0;
 }
