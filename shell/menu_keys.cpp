@@ -1,5 +1,7 @@
 #include "shell/menu_keys.h"
 
+#include "figures/figures.h"
+#include "game/game.h"
 #include "platform/services.h"
 #include "shell/help_page.h"
 #include "shell/key_codes.h"
@@ -9,6 +11,16 @@
 namespace botnim {
 
 namespace {
+
+// Enter or "1": a game on a fresh board over the background, and the
+// background again afterwards so that the next pass draws the menu on it.
+void play_one_game() {
+  const ImageBuffer& background = program.sprites.screen_image;
+  put_image(0, 0, background, ImageAction::copy);
+  set_up_board();
+  play_game();
+  put_image(0, 0, background, ImageAction::copy);
+}
 
 // "3": alternates between Player 1 and the current opponent.
 void toggle_who_starts() {
@@ -50,7 +62,7 @@ MenuOutcome act_on_menu_key(int code) {
   switch (code) {
     case key_code::enter:
     case '1':
-      // Starting a game is wired in once the game itself exists.
+      play_one_game();
       break;
     case '2':
     case key_code::escape:

@@ -1,0 +1,98 @@
+#include "tools/replay/replay_arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace botnim {
+namespace {
+
+std::optional<ReplayArguments> parse(std::vector<std::string_view> args, std::string* error) {
+  return parse_replay_arguments(args, error);
+}
+
+TEST(ReplayArgumentsTest, EveryOptionLandsInTheRunsOptions) {
+  std::string error;
+  const auto parsed =
+      parse({"--dir", "game", "--keys", "wait:20 F1 ESC 2", "--seed", "70000", "--trace", "t.txt",
+             "--png", "end.png", "--snap", "1500:a.png", "--snap", "20:b.png", "--wav", "s.wav",
+             "--max-ms", "9000", "--no-cga"},
+            &error);
+  ASSERT_TRUE(parsed) << error;
+  const ReplayOptions& o = parsed->options;
+  EXPECT_FALSE(parsed->show_help);
+  EXPECT_EQ(o.directory, "game");
+  ASSERT_EQ(o.keys.keys.size(), 3u);
+  EXPECT_EQ(o.keys.keys[0].delay_ms, 20);
+  EXPECT_EQ(o.keys.keys[0].codes, (std::vector<std::uint8_t>{0, 59}));
+  EXPECT_EQ(o.clock_seconds, 70000u);
+  EXPECT_EQ(o.trace_file, "t.txt");
+  EXPECT_EQ(o.png_file, "end.png");
+  ASSERT_EQ(o.snapshots.size(), 2u);
+  EXPECT_EQ(o.snapshots[0].first, 1500);
+  EXPECT_EQ(o.snapshots[0].second, "a.png");
+  EXPECT_EQ(o.snapshots[1].first, 20);
+  EXPECT_EQ(o.wav_file, "s.wav");
+  EXPECT_EQ(o.max_ms, 9000);
+  EXPECT_FALSE(o.cga_available);
+}
+
+TEST(ReplayArgumentsTest, DefaultsAreTheCurrentDirectoryTheRealClockAndNoOutputs) {
+  std::string error;
+  const auto parsed = parse({}, &error);
+  ASSERT_TRUE(parsed) << error;
+  const ReplayOptions& o = parsed->options;
+  EXPECT_EQ(o.directory, ".");
+  EXPECT_TRUE(o.keys.keys.empty());
+  EXPECT_FALSE(o.clock_seconds);
+  EXPECT_TRUE(o.cga_available);
+  EXPECT_FALSE(o.max_ms || o.trace_file || o.png_file || o.wav_file);
+  EXPECT_TRUE(parse({"--help"}, &error)->show_help);
+}
+
+TEST(ReplayArgumentsTest, KeysFileIsReadAsAScript) {
+  const auto path = std::filesystem::temp_directory_path() / "botnim_replay_keys_test.txt";
+  {
+    std::ofstream out(path);
+    out << "6 6\nwait:100\nESC\n";
+  }
+  std::string error;
+  const auto parsed = parse({"--keys-file", path.c_str()}, &error);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(parsed) << error;
+  ASSERT_EQ(parsed->options.keys.keys.size(), 3u);
+  EXPECT_EQ(parsed->options.keys.keys[2].delay_ms, 100);
+}
+
+TEST(ReplayArgumentsTest, BadArgumentsAreRefusedWithAMessageNamingThem) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* message_part;
+  } cases[] = {
+      {{"--colour"}, "unknown option \"--colour\""},
+      {{"game"}, "unknown option \"game\""},
+      {{"--dir"}, "--dir needs a value"},
+      {{"--png", "a.png", "--snap"}, "--snap needs a value"},
+      {{"--seed", "-1"}, "--seed takes"},
+      {{"--seed", "12x"}, "--seed takes"},
+      {{"--seed", "4294967296"}, "--seed takes"},
+      {{"--max-ms", "-5"}, "--max-ms takes"},
+      {{"--max-ms", ""}, "--max-ms takes"},
+      {{"--snap", "a.png"}, "--snap takes MS:FILE"},
+      {{"--snap", "100:"}, "--snap takes MS:FILE"},
+      {{"--snap", "x:a.png"}, "--snap takes MS:FILE"},
+      {{"--keys", "1 ENTR"}, "bad key token \"ENTR\" (token 2, character 3)"},
+      {{"--keys", "1", "--keys", "2"}, "give the keys once"},
+      {{"--keys-file", "/nonexistent/keys.txt"}, "cannot read key script file"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse(c.args, &error)) << c.message_part;
+    EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace botnim
