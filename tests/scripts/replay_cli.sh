@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The botnim-replay command line: exit statuses, messages, the program's own
+# terminal text on stdout, and the files it writes. Args: BUILD_DIR SOURCE_DIR.
+set -uo pipefail
+build=${1:?build dir}
+replay="$build/botnim-replay"
+[[ -x "$replay" ]] || { echo "no $replay"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# A game directory of 42 blank image files of the right sizes: header (width
+# in bits, height; little-endian) and zero pixel bytes.
+make_image() {  # name width height
+  local bits=$(($2 * 2)) rows=$3
+  local row_bytes=$(((bits + 7) / 8))
+  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((bits & 255)) $((bits >> 8)) $((rows & 255)) $((rows >> 8)))" >"$work/game/$1"
+  head -c $((row_bytes * rows)) /dev/zero >>"$work/game/$1"
+}
+mkdir -p "$work/game"
+for l in A B C D E F G H I; do make_image "HEAD_$l.BIN" 24 18; make_image "BLINK_$l.BIN" 24 18; done
+for l in A B C D E F G H I J; do make_image "ARMS_$l.BIN" 10 18; done
+for l in A B C D E F; do make_image "FIRE_$l.BIN" 24 18; make_image "BLOW_$l.BIN" 24 42; done
+make_image BODY.BIN 24 27
+make_image SCREEN.BIN 320 200
+
+run() {  # expected_status description -- args...
+  local expected=$1 what=$2
+  shift 3
+  "$replay" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  [[ $status == "$expected" ]] || fail "$what: status $status, expected $expected ($(cat "$work/err"))"
+}
+has() { grep -qF -- "$2" "$1" || fail "$1 lacks: $2"; }
+bytes() { od -An -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //;s/ $//'; }
+
+run 0 help -- --help
+has "$work/out" "usage: botnim-replay"
+run 2 "unknown option" -- --bogus
+has "$work/err" 'unknown option "--bogus"'
+run 2 "bad key token" -- --keys "1 ENTR"
+has "$work/err" 'bad key token "ENTR" (token 2, character 3)'
+run 2 "bad seed" -- --seed -4
+run 2 "missing value" -- --max-ms
+
+run 0 "no four-colour mode" -- --no-cga --dir "$work/game"
+[[ "$(cat "$work/out")" == "Program Requires CGA Graphics." ]] || fail "no-cga printed: $(cat "$work/out")"
+
+# A whole run: palette, faster, quit; every output written.
+run 0 "whole run" -- --dir "$work/game" --keys "6 + 2" --seed 70000 --trace "$work/t.txt" \
+  --png "$work/end.png" --snap "100:$work/snap.png" --wav "$work/sound.wav"
+[[ "$(bytes "$work/game/CONFIG.BOT")" == "18 79 03 00 02 00" ]] ||
+  fail "CONFIG.BOT holds $(bytes "$work/game/CONFIG.BOT")"
+has "$work/t.txt" " seed 4464"
+[[ "$(tail -n 1 "$work/t.txt" | cut -d' ' -f2-)" == "exit 0" ]] || fail "trace does not end with exit 0"
+for png in end snap; do
+  [[ "$(head -c 4 "$work/$png.png" | od -An -c | tr -d ' ')" == "211PNG" ]] || fail "$png.png is no PNG"
+done
+[[ "$(head -c 4 "$work/sound.wav")" == "RIFF" ]] || fail "sound.wav is no WAV"
+
+# The key script used up while the program waits: outputs written, status 0,
+# nothing saved because the program never quit.
+rm -f "$work/game/CONFIG.BOT" "$work/end.png"
+run 0 "script used up" -- --dir "$work/game" --keys "6 wait:200" --png "$work/end.png"
+[[ -f "$work/end.png" ]] || fail "no screenshot after the script ran out"
+[[ ! -e "$work/game/CONFIG.BOT" ]] || fail "CONFIG.BOT written without a quit"
+
+# The bound on virtual time ends the run with its own status, outputs still written.
+rm -f "$work/end.png"
+run 3 "time bound" -- --dir "$work/game" --keys "wait:100000 2" --max-ms 500 --png "$work/end.png"
+[[ -f "$work/end.png" ]] || fail "no screenshot at the time bound"
+[[ ! -e "$work/game/CONFIG.BOT" ]] || fail "CONFIG.BOT written at the time bound"
+
+# An output that cannot be written is reported.
+run 1 "unwritable screenshot" -- --dir "$work/game" --keys "2" --png "$work/no/such/dir/end.png"
+has "$work/err" "cannot"
+
+# A missing image file.
+rm "$work/game/ARMS_E.BIN"
+run 0 "missing image" -- --dir "$work/game" --keys "2"
+[[ "$(cat "$work/out")" == "Cannot Load Necessary Files." ]] || fail "missing image printed: $(cat "$work/out")"
+
+# The build's play directory ships the settings: 5000, palette 2, mark 28.
+if [[ -f "$build/play/CONFIG.BOT" ]]; then
+  [[ "$(bytes "$build/play/CONFIG.BOT")" == "88 13 02 00 1c 00" ]] ||
+    fail "play/CONFIG.BOT holds $(bytes "$build/play/CONFIG.BOT")"
+fi
+
+((failures == 0)) || exit 1
+echo "botnim-replay command line: all checks passed"
