@@ -1,0 +1,11 @@
+// botnim-sprites: the picture tool of Botling Nim (see docs/sprites.md).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/sprites/sprite_tool.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return botnim::sprites::run_sprite_tool(args, std::cout, std::cerr);
+}

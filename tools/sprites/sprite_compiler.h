@@ -1,0 +1,27 @@
+#pragma once
+// Turns the parsed picture sources into the game's 42 image files.
+#include <filesystem>
+#include <vector>
+
+#include "platform/image_buffer.h"
+#include "tools/sprites/sprite_source.h"
+
+namespace botnim::sprites {
+
+// One image per entry of picture_files(), in that order, each named after its
+// file. Every source must name one of the 42 files with that file's box, and
+// every file must come from exactly one source. Throws SourceError.
+std::vector<ImageBuffer> compile_pictures(const std::vector<SourcePicture>& sources);
+
+// Compiles the sources of `source_dir` and writes the 42 files into
+// `out_dir` (made when missing). Nothing is written unless every picture
+// compiles. Throws SourceError, or std::runtime_error when a file cannot be
+// written.
+void build_game_files(const std::filesystem::path& source_dir,
+                      const std::filesystem::path& out_dir);
+
+// Writes `bytes` to `path` through a temporary file, so that a failure
+// leaves no partial file. Throws std::runtime_error.
+void write_whole_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace botnim::sprites
