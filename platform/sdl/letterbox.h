@@ -1,0 +1,23 @@
+#pragma once
+// Where the 320x200 screen goes in a window: shown at 4:3, as a CGA picture
+// filled a monitor (each pixel 1.2 times taller than wide), as large as fits,
+// centred, with black bars on the remaining sides.
+namespace botnim::sdl {
+
+struct Rectangle {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rectangle&) const = default;
+};
+
+// The picture's place in an output of width x height pixels.
+Rectangle letterbox(int width, int height);
+
+// The window size to open with: the largest whole multiple of 320x240 that
+// leaves some of the usable desktop free (at least 1x).
+struct WindowSize {
+  int w = 0, h = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+WindowSize opening_size(int desktop_width, int desktop_height);
+
+}  // namespace botnim::sdl

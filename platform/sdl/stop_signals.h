@@ -1,0 +1,12 @@
+#pragma once
+// SIGINT and SIGTERM ask the program to end in order (settings saved, mode
+// restored) instead of killing it on the spot: the handler only raises a
+// flag, which the window looks at between waits.
+namespace botnim::sdl {
+
+void install_stop_signal_handlers();
+bool stop_signal_received();
+// For tests: lower the flag again.
+void clear_stop_signal();
+
+}  // namespace botnim::sdl

@@ -1,0 +1,104 @@
+// The window's parts that need no display: where the picture goes in the
+// window, the size it opens at, held-key repeats and screenshot names.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/screenshot_name.h"
+#include "platform/sdl/typematic.h"
+
+namespace botnim::sdl {
+namespace {
+
+TEST(SdlLetterbox, FitsFourByThreeCentredInAnyWindow) {
+  struct Case {
+    int w, h;
+    Rectangle expected;
+  } cases[] = {
+      {640, 480, {0, 0, 640, 480}},        // exactly 4:3
+      {960, 720, {0, 0, 960, 720}},        // 3x: each CGA pixel 3 wide, 3.6 tall
+      {1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
+      {800, 1000, {0, 200, 800, 600}},     // tall: bars above and below
+      {1001, 751, {0, 0, 1001, 750}},      // odd sizes round down, never out of the window
+      {321, 200, {27, 0, 266, 200}},
+      {1, 1, {0, 0, 1, 1}},
+      {0, 480, {0, 0, 0, 0}},  // a minimised window: nothing to draw
+      {-5, 10, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Rectangle r = letterbox(c.w, c.h);
+    EXPECT_EQ(r, c.expected) << c.w << "x" << c.h;
+    if (c.w > 0 && c.h > 0) {
+      EXPECT_LE(r.x + r.w, c.w);
+      EXPECT_LE(r.y + r.h, c.h);
+    }
+  }
+}
+
+TEST(SdlLetterbox, OpensAtTheLargestWholeScaleThatLeavesRoom) {
+  struct Case {
+    int w, h;
+    WindowSize expected;
+  } cases[] = {
+      {1920, 1080, {960, 720}},  // 4x (1280x960) would fill the screen
+      {2560, 1440, {1600, 1200}},   {3840, 2160, {2240, 1680}},
+      {1366, 768, {640, 480}},      {640, 400, {320, 240}},  // small screens still get 1x
+      {20000, 20000, {2560, 1920}},                          // never beyond 8x
+      {0, 0, {320, 240}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(opening_size(c.w, c.h), c.expected) << c.w << "x" << c.h;
+}
+
+constexpr virtual_time::Nanoseconds ms = 1'000'000;
+
+TEST(SdlTypematic, RepeatsAfterHalfASecondThenTenTimesASecond) {
+  Typematic t;
+  const KeyCodes plus = KeyCodes::character('+');
+  t.pressed(1, plus, 1000 * ms);
+  EXPECT_FALSE(t.due(1499 * ms));
+  EXPECT_EQ(t.due(1500 * ms), plus);
+  EXPECT_FALSE(t.due(1500 * ms));
+  EXPECT_FALSE(t.due(1599 * ms));
+  EXPECT_EQ(t.due(1600 * ms), plus);
+  ASSERT_TRUE(t.next_due());
+  EXPECT_EQ(*t.next_due(), 1700 * ms);
+  t.released(1);
+  EXPECT_FALSE(t.due(5000 * ms));
+  EXPECT_FALSE(t.next_due());
+}
+
+TEST(SdlTypematic, OnlyTheLastKeyRepeatsAndAStallGivesOneRepeat) {
+  Typematic t;
+  const KeyCodes up = KeyCodes::extended(0xE0, 72);
+  const KeyCodes minus = KeyCodes::character('-');
+  t.pressed(1, up, 0);
+  t.pressed(2, minus, 100 * ms);
+  t.released(1);  // letting go of the older key changes nothing
+  EXPECT_EQ(t.due(600 * ms), minus);
+  // The host stalls for ten seconds: one repeat, then the normal pace.
+  EXPECT_EQ(t.due(10'600 * ms), minus);
+  EXPECT_FALSE(t.due(10'650 * ms));
+  EXPECT_EQ(t.due(10'700 * ms), minus);
+  t.release_all();
+  EXPECT_FALSE(t.due(20'000 * ms));
+}
+
+TEST(SdlScreenshotName, TakesTheFirstFreeNumber) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("botnim-shots-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(next_screenshot_path(dir), dir / "botnim-0001.png");
+  std::ofstream(dir / "botnim-0001.png") << "x";
+  std::filesystem::create_directory(dir / "botnim-0002.png");
+  std::filesystem::create_symlink(dir / "missing", dir / "botnim-0003.png");
+  std::ofstream(dir / "botnim-0005.png") << "x";
+  EXPECT_EQ(next_screenshot_path(dir), dir / "botnim-0004.png");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace botnim::sdl
