@@ -38,30 +38,10 @@ class Compiler {
     std::vector<ImageBuffer> images;
     std::vector<std::string> missing;
     for (const PictureFile& file : picture_files()) {
-      const auto found = entries_.find(file.name);
-      if (found == entries_.end()) {
+      if (!entries_.contains(file.name))
         missing.push_back(file.name);
-        continue;
-      }
-      Grid stored = shown(file.name);
-      const SourcePicture& source = *found->second.source;
-      if (!source.shown_after.empty()) {
-        const std::string before = upper(source.shown_after);
-        if (!entries_.contains(before))
-          throw SourceError(source.where() + ": shown-after names " + source.shown_after +
-                            ", which no source makes");
-        const Grid& previous = shown(before);
-        if (previous.size() != stored.size())
-          throw SourceError(source.where() + ": shown-after picture " + source.shown_after +
-                            " has another box");
-        for (std::size_t i = 0; i < stored.size(); ++i)
-          stored[i] = static_cast<std::uint8_t>(stored[i] ^ previous[i]);
-      }
-      ImageBuffer image = make_image(file.width, file.height, file.name);
-      for (int y = 0; y < file.height; ++y)
-        for (int x = 0; x < file.width; ++x)
-          set_image_pixel(image, x, y, stored[static_cast<std::size_t>(y * file.width + x)]);
-      images.push_back(std::move(image));
+      else
+        images.push_back(compile_one(file));
     }
     if (!missing.empty()) {
       std::string list;
@@ -71,7 +51,36 @@ class Compiler {
     return images;
   }
 
+  ImageBuffer compile_one(const std::string& name) {
+    const auto file = find_picture_file(name);
+    if (!file || !entries_.contains(file->name)) throw SourceError("no source makes " + name);
+    return compile_one(*file);
+  }
+
  private:
+  ImageBuffer compile_one(const PictureFile& file) {
+    const auto found = entries_.find(file.name);
+    Grid stored = shown(file.name);
+    const SourcePicture& source = *found->second.source;
+    if (!source.shown_after.empty()) {
+      const std::string before = upper(source.shown_after);
+      if (!entries_.contains(before))
+        throw SourceError(source.where() + ": shown-after names " + source.shown_after +
+                          ", which no source makes");
+      const Grid& previous = shown(before);
+      if (previous.size() != stored.size())
+        throw SourceError(source.where() + ": shown-after picture " + source.shown_after +
+                          " has another box");
+      for (std::size_t i = 0; i < stored.size(); ++i)
+        stored[i] = static_cast<std::uint8_t>(stored[i] ^ previous[i]);
+    }
+    ImageBuffer image = make_image(file.width, file.height, file.name);
+    for (int y = 0; y < file.height; ++y)
+      for (int x = 0; x < file.width; ++x)
+        set_image_pixel(image, x, y, stored[static_cast<std::size_t>(y * file.width + x)]);
+    return image;
+  }
+
   void add(const std::string& written_name, Entry entry, const SourcePicture& source) {
     const std::string name = upper(written_name);
     const auto file = find_picture_file(name);
@@ -158,6 +167,10 @@ class Compiler {
 
 std::vector<ImageBuffer> compile_pictures(const std::vector<SourcePicture>& sources) {
   return Compiler(sources).compile();
+}
+
+ImageBuffer compile_picture(const std::vector<SourcePicture>& sources, const std::string& name) {
+  return Compiler(sources).compile_one(name);
 }
 
 void write_whole_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {

@@ -13,6 +13,10 @@ namespace botnim::sprites {
 // every file must come from exactly one source. Throws SourceError.
 std::vector<ImageBuffer> compile_pictures(const std::vector<SourcePicture>& sources);
 
+// The one picture `name` (one of the 42), made from whichever of `sources`
+// it needs; the others need not be there. Throws SourceError.
+ImageBuffer compile_picture(const std::vector<SourcePicture>& sources, const std::string& name);
+
 // Compiles the sources of `source_dir` and writes the 42 files into
 // `out_dir` (made when missing). Nothing is written unless every picture
 // compiles. Throws SourceError, or std::runtime_error when a file cannot be
