@@ -19,6 +19,7 @@ class HelpPageTest : public testing::ShellRunTest {
     const auto it = std::find(lines.begin(), lines.end(), first);
     return {it, lines.end()};
   }
+  static void expect_help_page(const ReplayResult& result);
   static Lines menu_pass_texts(const Lines& lines, std::size_t from_index) {
     Lines texts;
     for (std::size_t i = from_index; i < lines.size() && lines[i].rfind("key", 0) != 0; ++i)
@@ -28,7 +29,14 @@ class HelpPageTest : public testing::ShellRunTest {
 };
 
 TEST_F(HelpPageTest, PageCoversTheMenuWithItsTwentyOneLines) {
-  const ReplayResult result = run("F1");
+  // F1 comes with either prefix.
+  for (const char* f1 : {"F1", "extE0:59"}) {
+    SCOPED_TRACE(f1);
+    expect_help_page(run(f1));
+  }
+}
+
+void HelpPageTest::expect_help_page(const ReplayResult& result) {
   EXPECT_EQ(result.ending, Ending::script_ended);
   const Lines page = from(events(result), "key 59");
   ASSERT_GE(page.size(), 23u);

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <fstream>
-#include <iterator>
 #include <limits>
+#include <sstream>
 
 namespace botnim {
 
@@ -20,7 +20,9 @@ bool parse_number(std::string_view text, Number low, Number high, Number& value)
 bool read_text_file(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
   return !in.bad();
 }
 
