@@ -84,10 +84,9 @@ int botlings_left() {
 }
 
 void end_screen(std::int16_t winner) {
-  const char* winner_text = winner == player_one   ? "    Player 1 Wins!"
-                            : winner == player_two ? "    Player 2 Wins!"
-                                                   : "The Computer Wins!";
-  print_at(11, 14, winner_text);
+  if (winner == player_one) print_at(11, 14, "    Player 1 Wins!");
+  if (winner == player_two) print_at(11, 14, "    Player 2 Wins!");
+  if (winner == computer_player) print_at(11, 14, "The Computer Wins!");
   print_at(13, 14, "    Press Any Key ");
   print_at(14, 14, "     To Continue  ");
   // Only the gunners move while the screen waits; the key itself is dropped.

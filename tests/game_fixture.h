@@ -21,7 +21,7 @@ class GameTest : public MachineTest {
   void enter_game_screen() {
     ASSERT_EQ(enter_graphics_mode(), 1);
     give_sprites();
-    program.delay_count = 3;  // short, and easy to tell apart from other waits
+    program.delay_count = delay_count_;
     clear_trace();
   }
 
@@ -39,6 +39,10 @@ class GameTest : public MachineTest {
     s.body_image = make_image(24, 27, "BODY.BIN");
     s.screen_image = make_image(320, 200, "SCREEN.BIN");
   }
+
+  // Short by default, and easy to tell apart from other waits; tests that
+  // let time pass choose a realistic speed so the ticks stay few.
+  std::int16_t delay_count_ = 3;
 
   // The trace line of one busy_delay(tick_count) at the fixture's speed.
   std::string delay_line() const { return "steps " + std::to_string(7 * program.delay_count); }

@@ -90,9 +90,10 @@ TEST_F(MoveEntryTest, EscapeCancelsAtEitherStageAndLeavesThePromptStanding) {
 }
 
 TEST_F(MoveEntryTest, AllEighteenFiguresMoveWhileThePlayerHesitates) {
-  // Twenty seconds of hesitation at three steps a delay: thousands of ticks,
-  // every figure of the board, gunners included, moves in some of them.
-  enter("wait:20000 1 1");
+  // Ten seconds of hesitation at 35 ms a tick: hundreds of ticks, and every
+  // figure of the board, gunners included, moves in some of them.
+  delay_count_ = 5000;
+  enter("wait:10000 1 1");
   EXPECT_GT(count_of(delay_line()), 100u);
   for (int k = 1; k <= 18; ++k) {
     const BotlingSlot& s = program.slots[static_cast<std::size_t>(k)];

@@ -261,7 +261,8 @@ TEST_F(PlayGameTest, AgainstTheComputerAtEachAbility) {
 }
 
 TEST_F(PlayGameTest, TheEndScreenMovesOnlyTheGunnersAndTakesAnExtendedKeyWhole) {
-  ASSERT_TRUE(play("1 7 2 5 3 3 wait:30000 F1", player_one, player_two));
+  delay_count_ = 5000;
+  ASSERT_TRUE(play("1 7 2 5 3 3 wait:10000 F1", player_one, player_two));
   EXPECT_TRUE(m().keys().empty());
   EXPECT_TRUE(backend().script_used_up());
   const auto keys = events_starting("key ");
