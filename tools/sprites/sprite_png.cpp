@@ -186,27 +186,34 @@ ColourPicture read_png_colours(const std::filesystem::path& path, int palette) {
     }
     return picture;
   }
+  // First the count of colours, so that a picture of too many is named as
+  // such whichever of its colours the palette lacks.
   std::map<std::uint32_t, int> seen;  // RGB -> colour number, -1 when not in the palette
-  for (std::size_t i = 0; i < picture.colours.size(); ++i) {
+  auto key_of = [&](std::size_t i) {
     const std::uint8_t* rgb = decoded.data.data() + 3 * i;
-    const std::uint32_t key = static_cast<std::uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
-    auto found = seen.find(key);
-    if (found == seen.end()) {
-      if (seen.size() == 4)
-        throw ToolError(path.string() + ": more than four colours; a picture has four at most");
-      int colour = -1;
-      for (int c = 0; c < 4; ++c)
-        if (palette_colour(palette, c) == Rgb{rgb[0], rgb[1], rgb[2]}) colour = c;
-      found = seen.emplace(key, colour).first;
-    }
-    if (found->second < 0) {
+    return static_cast<std::uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+  };
+  for (std::size_t i = 0; i < picture.colours.size(); ++i) {
+    const std::uint32_t key = key_of(i);
+    if (seen.contains(key)) continue;
+    if (seen.size() == 4)
+      throw ToolError(path.string() + ": more than four colours; a picture has four at most");
+    const std::uint8_t* rgb = decoded.data.data() + 3 * i;
+    int colour = -1;
+    for (int c = 0; c < 4; ++c)
+      if (palette_colour(palette, c) == Rgb{rgb[0], rgb[1], rgb[2]}) colour = c;
+    seen.emplace(key, colour);
+  }
+  for (std::size_t i = 0; i < picture.colours.size(); ++i) {
+    const int colour = seen.at(key_of(i));
+    if (colour < 0) {
       const auto x = static_cast<int>(i % decoded.width);
       const auto y = static_cast<int>(i / decoded.width);
-      throw ToolError(path.string() + ": colour " + hex_colour(rgb) + " at (" + std::to_string(x) +
-                      ", " + std::to_string(y) + ") is not a colour of palette " +
-                      std::to_string(palette));
+      throw ToolError(path.string() + ": colour " + hex_colour(decoded.data.data() + 3 * i) +
+                      " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                      ") is not a colour of palette " + std::to_string(palette));
     }
-    picture.colours[i] = static_cast<std::uint8_t>(found->second);
+    picture.colours[i] = static_cast<std::uint8_t>(colour);
   }
   return picture;
 }
