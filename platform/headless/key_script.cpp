@@ -37,6 +37,11 @@ const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
   return keys;
 }
 
+// The waits of a whole script add up to at most a century of virtual time,
+// so that the clock, counted in nanoseconds in 64 bits, cannot overflow
+// however many wait tokens a script holds.
+constexpr std::int64_t max_total_wait_ms = 100LL * 365 * 86'400'000;
+
 bool parse_number(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
   if (text.empty()) return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -54,6 +59,7 @@ std::string KeyScriptError::message() const {
 std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError* error) {
   KeyScript script;
   std::int64_t pending_wait = 0;
+  std::int64_t total_wait = 0;
   std::size_t token_number = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -77,6 +83,8 @@ std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError*
       codes = {c};
     } else if (name.rfind("WAIT:", 0) == 0) {
       if (!parse_number(token.substr(5), 0, 86'400'000, number)) return fail();
+      if (number > max_total_wait_ms - total_wait) return fail();
+      total_wait += number;
       pending_wait += number;
       continue;
     } else if (name.rfind("CODE:", 0) == 0) {
