@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# The real window end to end, in an X server of its own: a whole game of
+# Player 1 against Player 2 typed into the window, the end screen's winner
+# line read back from the window and compared with what botnim-replay draws
+# for the same keys, the sweep's four tones found in the sound the window
+# played, CONFIG.BOT after quitting, a screenshot with Print Screen, and an
+# orderly end on SIGTERM. It also checks the message without a display.
+#
+# CTest labels: no-sanitizer
+# (The window runs the system's X11, GL and sound libraries, whose own
+# allocations the leak checker would report.)
+#
+# Usage: window_e2e.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when Xvfb,
+# xdotool, xwd, ImageMagick or python3 is missing, or botnim was not built.
+set -uo pipefail
+
+build=$1
+botnim=$build/botnim
+replay=$build/botnim-replay
+
+skip() {
+  echo "skipped: $*"
+  exit 77
+}
+for tool in Xvfb xdotool xwd convert compare identify python3; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[[ -x $botnim ]] || skip "$botnim was not built (BOTNIM_WITH_SDL off?)"
+[[ -x $replay ]] || skip "$replay was not built"
+images=("$build"/play/*.BIN)
+((${#images[@]} == 42)) || skip "the 42 image files are not in $build/play"
+
+work=$(mktemp -d)
+pids=()
+failures=0
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A fresh game directory: the image files and a CONFIG.BOT at the fastest
+# speed (delay 1, palette 2, speed marker 59), so that a game takes seconds.
+new_game_dir() {
+  mkdir -p "$1"
+  cp "${images[@]}" "$1/"
+  printf '\x01\x00\x02\x00\x3b\x00' >"$1/CONFIG.BOT"
+}
+
+# Waits up to $2 seconds for process $1 to end; gives its exit status.
+wait_for_exit() {
+  local pid=$1 limit=$2 state
+  for ((i = 0; i < limit * 20; ++i)); do
+    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || echo gone)
+    if [[ $state == Z || $state == gone ]]; then
+      wait "$pid"
+      return $?
+    fi
+    sleep 0.05
+  done
+  echo "botnim did not end within $limit s"
+  return 124
+}
+
+# --- No display at all: the one message, status 0. ---------------------------
+mkdir "$work/nodisplay"
+out=$(cd "$work/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$botnim" 2>&1)
+status=$?
+[[ $status == 0 ]] || fail "without a display botnim ended with status $status"
+[[ $out == "Program Requires CGA Graphics." ]] || fail "without a display botnim printed: $out"
+
+# --- An X server of our own, on a free display. --------------------------------
+# 1280x1024: the window opens at 3x, 960x720, exactly 4:3 with no bars.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for ((i = 0; i < 100; ++i)); do
+  [[ -s $work/display ]] && break
+  sleep 0.1
+done
+[[ -s $work/display ]] || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+
+# Starts botnim in directory $1 with the sound going to $1/audio.raw; sets
+# $game_pid and $window.
+start_botnim() {
+  (cd "$1" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/audio.raw" \
+    "$botnim" >"$1/stdout.txt" 2>"$1/stderr.txt") &
+  game_pid=$!
+  pids+=("$game_pid")
+  window=$(timeout 20 xdotool search --sync --pid "$game_pid" --name '^Botling Nim$' | head -n1)
+  if [[ -z $window ]]; then
+    echo "no window appeared; stderr: $(cat "$1/stderr.txt")"
+    exit 1
+  fi
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
+# The window's picture brought back to 320x200: the window is 3 pixels wide
+# and 3.6 tall per screen pixel, and sampling each block's middle undoes that.
+capture_window() {
+  xwd -silent -id "$window" | convert xwd:- -filter point -resize '320x200!' "$1"
+}
+
+# --- A whole game. ---------------------------------------------------------------
+# "-" slows the speed one step (CONFIG.BOT must show it after the quit), then
+# Player 1 empties row 1, Player 2 row 2 and Player 1 takes the last three.
+keys=(minus Return 1 7 2 5 3 3)
+script="- ENTER 1 7 2 5 3 3"
+reference=$work/reference
+new_game_dir "$reference"
+"$replay" --dir "$reference" --seed 1 --keys "$script wait:3000" --trace "$reference/trace.txt" \
+  --png "$reference/end.png" --wav "$reference/sound.wav" >/dev/null ||
+  fail "botnim-replay could not play the game"
+# When the headless run read each key (virtual seconds): the window gets each
+# key that long after the one before, plus a margin, so it is waiting for it.
+mapfile -t read_at < <(awk '$2 == "key" {printf "%.3f\n", $1 / 1e6}' "$reference/trace.txt")
+((${#read_at[@]} == ${#keys[@]})) || fail "replay read ${#read_at[@]} keys, not ${#keys[@]}"
+
+game=$work/game
+new_game_dir "$game"
+start_botnim "$game"
+sleep 1  # past "Loading Program" into the menu
+previous=0
+for ((k = 0; k < ${#keys[@]}; ++k)); do
+  gap=$(python3 -c "print(max(0.0, ${read_at[k]:-0} - $previous) + 0.4)")
+  sleep "$gap"
+  xdotool key --window "$window" "${keys[k]}"
+  previous=${read_at[k]:-0}
+done
+sleep 3  # the last shots, the blow-ups and the end screen
+
+capture_window "$work/window_end.png"
+# Row 11 from column 14: the winner's line, 18 cells.
+winner_area=144x8+104+80
+convert "$work/window_end.png" -crop "$winner_area" +repage "$work/window_winner.png"
+convert "$reference/end.png" -crop "$winner_area" +repage "$work/reference_winner.png"
+lit=$(convert "$work/reference_winner.png" -fill white +opaque black -colorspace gray \
+  -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
+[[ ${lit:-0} -gt 0 ]] || fail "the reference has no winner line to compare with"
+differing=$(compare -metric AE "$work/window_winner.png" "$work/reference_winner.png" null: 2>&1)
+[[ $differing == 0 ]] || fail "the window's winner line differs from the replay's in $differing pixels"
+
+# Print Screen: a screenshot beside CONFIG.BOT; the game does not see it.
+xdotool key --window "$window" Print
+sleep 0.5
+if [[ -f $game/botnim-0001.png ]]; then
+  size=$(identify -format '%wx%h' "$game/botnim-0001.png")
+  [[ $size == 320x200 ]] || fail "the screenshot is $size, not 320x200"
+else
+  fail "Print Screen wrote no botnim-0001.png"
+fi
+
+# Any key closes the end screen; "2" in the menu quits.
+xdotool key --window "$window" space
+sleep 1
+xdotool key --window "$window" 2
+wait_for_exit "$game_pid" 20
+status=$?
+[[ $status == 0 ]] || fail "botnim ended with status $status after the quit key"
+
+"$replay" --dir "$reference" --seed 1 --keys "$script SPACE 2" >/dev/null 2>&1
+# The reference directory now holds the CONFIG.BOT of the same keys.
+expected_config=$(od -An -tx1 "$reference/CONFIG.BOT")
+actual_config=$(od -An -tx1 "$game/CONFIG.BOT")
+[[ $actual_config == "$expected_config" ]] ||
+  fail "CONFIG.BOT holds$actual_config, the replay's holds$expected_config"
+[[ $actual_config == " 02 00 02 00 3a 00" ]] ||
+  fail "CONFIG.BOT holds$actual_config, not the slower speed 2, palette 2, marker 58"
+
+# --- The sound: every shot's sweep of four rising tones. -------------------------
+count_sweeps() {
+  python3 - "$1" "$2" <<'PYTHON'
+import struct, sys
+path, header = sys.argv[1], int(sys.argv[2])
+data = open(path, 'rb').read()[header:]
+n = len(data) // 2
+s = struct.unpack('<%dh' % n, data[:2 * n])
+# Rising edges of the square wave, placed between samples by their weight.
+edges, i = [], 0
+while i < n - 1:
+    if s[i + 1] - s[i] > 3000:
+        j, weight, at = i, 0, 0.0
+        while j < n - 1 and s[j + 1] - s[j] > 0:
+            d = s[j + 1] - s[j]
+            weight += d
+            at += d * (j + 0.5)
+            j += 1
+        edges.append(at / weight)
+        i = j
+    else:
+        i += 1
+# Each period between edges is one of the sweep's pitches or none.
+tones = [2501.4, 2755.6, 3005.5, 3251.2]
+runs = []
+for a, b in zip(edges, edges[1:]):
+    f = 48000 / (b - a)
+    t = next((k for k, p in enumerate(tones) if abs(f - p) < p * 0.03), None)
+    if runs and runs[-1][0] == t:
+        runs[-1][1] += 1
+    else:
+        runs.append([t, 1])
+# The edge where one tone gives way to the next belongs to neither.
+kept = []
+for t, length in runs:
+    if t is None and length <= 2:
+        continue
+    if kept and kept[-1][0] == t:
+        kept[-1][1] += length
+    else:
+        kept.append([t, length])
+# A sweep: the four pitches in rising order, each for at least three periods.
+print(sum(1 for k in range(len(kept) - 3)
+          if all(kept[k + m][0] == m and kept[k + m][1] >= 3 for m in range(4))))
+PYTHON
+}
+expected_sweeps=$(count_sweeps "$reference/sound.wav" 44)
+heard_sweeps=$(count_sweeps "$game/audio.raw" 0)
+[[ $expected_sweeps == 15 ]] || fail "the replay's sound has $expected_sweeps sweeps, not 15"
+[[ $heard_sweeps == "$expected_sweeps" ]] ||
+  fail "the window played $heard_sweeps sweeps, the replay $expected_sweeps"
+
+# --- SIGTERM ends the program in order: settings saved, status 0. ----------------
+start_botnim "$game"
+sleep 1
+xdotool key --window "$window" plus  # back to the fastest speed
+sleep 0.5
+kill -TERM "$game_pid"
+wait_for_exit "$game_pid" 20
+status=$?
+[[ $status == 0 ]] || fail "botnim ended with status $status on SIGTERM"
+actual_config=$(od -An -tx1 "$game/CONFIG.BOT")
+[[ $actual_config == " 01 00 02 00 3b 00" ]] ||
+  fail "after SIGTERM CONFIG.BOT holds$actual_config, not speed 1, palette 2, marker 59"
+
+if ((failures > 0)); then
+  for f in stdout stderr; do
+    [[ -s $game/$f.txt ]] && echo "botnim's $f:" && cat "$game/$f.txt"
+  done
+  exit 1
+fi
+echo "window end to end: all checks passed"
