@@ -10,9 +10,11 @@
 #   MEASURE_SPEEDS="5000" scripts/measure.sh
 #
 # For each speed (the delay_count of CONFIG.BOT: 32000 slowest, 5000, 1
-# fastest) it starts botnim, times the first menu frame, samples the CPU in
-# the menu, times the palette key ("6", which changes every lit pixel) in the
-# menu, starts a game with Enter, samples the CPU while the game waits for a
+# fastest) it starts botnim, times its window and the first menu frame,
+# samples the CPU in the menu, times the steps of the menu figure's head sweep
+# as they reach the screen (an interval beyond the sweep's own step by more
+# than a display refresh is a late frame), times the palette key ("6", which
+# changes every lit pixel) in the menu, starts a game with Enter, samples the CPU while the game waits for a
 # move, and ends the program with SIGTERM (handled as a quit). Prints one
 # table line per speed. Needs the botnim program (SDL2 window) to be built.
 set -euo pipefail
@@ -92,7 +94,8 @@ cpu_percent() {
   awk -v c=$((b - a)) -v w=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * c / w }'
 }
 
-printf '%-8s %10s %10s %12s %12s %10s %10s\n' speed first_ms menu_cpu% menu_key_ms game_cpu% \
+row() { printf '%-7s %9s %9s %9s %11s %11s %11s %9s %8s %5s\n' "$@"; }
+row speed window_ms first_ms menu_cpu% sweep_med_ms sweep_max_ms menu_key_ms game_cpu% \
   peak_MiB exit
 for speed in $speeds; do
   rm -rf "$work/play" && cp -r "$build/play" "$work/play"
@@ -102,10 +105,14 @@ for speed in $speeds; do
   /usr/bin/time -f '%M %x' -o "$work/time.out" "$botnim" >"$work/botnim.log" 2>&1 &
   time_pid=$!
   cd "$source_dir"
-  first=$("$probe" wait-frame --since-ns "$start" | awk '/frame_ms/ { print $2 }')
+  "$probe" wait-frame --since-ns "$start" >"$work/first.out"
+  window=$(awk '/window_ms/ { print $2 }' "$work/first.out")
+  first=$(awk '/frame_ms/ { print $2 }' "$work/first.out")
   botnim_pid=$(pgrep -P "$time_pid" -x botnim | head -1)
   sleep 1
   menu_cpu=$(cpu_percent "$botnim_pid" "$seconds")
+  read -r sweep_median sweep_max < <("$probe" changes --seconds "$seconds" |
+    awk '{ print $7, $9 }')
   key=$("$probe" latency --key 6 --trials 8 --timeout-ms 5000 | awk '/latency_ms/ { print $3 }')
   xdotool key Return
   sleep 1
@@ -114,6 +121,6 @@ for speed in $speeds; do
   wait "$time_pid" || true
   botnim_pid=
   read -r peak_kib status < <(tail -1 "$work/time.out")
-  printf '%-8s %10s %10s %12s %12s %10s %10s\n' "$speed" "$first" "$menu_cpu" "$key" \
-    "$game_cpu" "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')" "$status"
+  row "$speed" "$window" "$first" "$menu_cpu" "$sweep_median" "$sweep_max" "$key" "$game_cpu" \
+    "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')" "$status"
 done

@@ -3,8 +3,8 @@
 //
 //   botnim-frame-probe wait-frame --since-ns T [--name TITLE] [--min-fraction F] [--timeout-ms N]
 //       Waits for a window whose title contains TITLE, then for the first
-//       picture in it with at least fraction F of its pixels not black (the
-//       menu's background drawn, not just "Loading Program"). Prints
+//       picture in it with at least fraction F (default 0.05) of its pixels
+//       not black: the menu drawn, not just "Loading Program". Prints
 //       "window_ms W" and "frame_ms M", both counted from T (CLOCK_REALTIME
 //       nanoseconds, as `date +%s%N` gives it).
 //
@@ -15,11 +15,21 @@
 //       (the palette key) rather than the figures' own small movements.
 //       Prints each latency and then "latency_ms median M max X".
 //
+//   botnim-frame-probe changes [--name TITLE] [--seconds S]
+//       Watches the window for S seconds (default 5) and times every change
+//       of its picture. Prints "changes N polls P interval_ms median M max X": with a
+//       steady animation (the menu figure's head sweep) an interval longer
+//       than the animation's own step by more than one display refresh is a
+//       frame shown late.
+//
 // The window is read back with XGetImage in a tight loop, so every time is
 // good to about the time of one read (about a millisecond on Xvfb).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,11 +59,13 @@ struct Options {
   std::string command;
   std::string name = "Botling Nim";
   std::int64_t since_ns = 0;
-  double min_fraction = 0.2;
+  // The menu lights about an eighth of the picture, "Loading Program" under 1%.
+  double min_fraction = 0.05;
   std::int64_t timeout_ms = 10000;
   std::string key;
   int trials = 8;
   int gap_ms = 400;
+  double seconds = 5;
 };
 
 [[noreturn]] void usage() {
@@ -61,7 +73,8 @@ struct Options {
                "usage: botnim-frame-probe wait-frame --since-ns T [--name TITLE] "
                "[--min-fraction F] [--timeout-ms N]\n"
                "       botnim-frame-probe latency --key KEYSYM [--name TITLE] [--trials N] "
-               "[--gap-ms G]\n");
+               "[--gap-ms G]\n"
+               "       botnim-frame-probe changes [--name TITLE] [--seconds S]\n");
   std::exit(2);
 }
 
@@ -87,6 +100,8 @@ Options parse(int argc, char** argv) {
       o.trials = std::atoi(value);
     else if (flag == "--gap-ms")
       o.gap_ms = std::atoi(value);
+    else if (flag == "--seconds")
+      o.seconds = std::strtod(value, nullptr);
     else
       usage();
   }
@@ -120,8 +135,7 @@ std::optional<Window> find_window(Display* display, const std::string& name) {
   return found;
 }
 
-// The window's picture as 0x00RRGGBB values, sampled every other pixel in
-// both directions (the game's pixels are at least 2x2 in any window scale).
+// A window's picture as 0x00RRGGBB values.
 struct Picture {
   std::vector<std::uint32_t> pixels;
   double non_black_fraction() const {
@@ -136,20 +150,93 @@ struct Picture {
 // the read just fails and the caller tries again.
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
-std::optional<Picture> read_picture(Display* display, Window window) {
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (image == nullptr) return std::nullopt;
-  Picture picture;
-  picture.pixels.reserve(static_cast<std::size_t>(attributes.width * attributes.height / 4));
-  for (int y = 0; y < attributes.height; y += 2)
-    for (int x = 0; x < attributes.width; x += 2)
-      picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-  XDestroyImage(image);
-  return picture;
-}
+// Reads a window's picture through a shared-memory image (MIT-SHM), which
+// saves the copy through the socket; falls back to XGetImage without it.
+class PictureReader {
+ public:
+  explicit PictureReader(Display* display) : display_(display) {
+    use_shm_ = XShmQueryExtension(display) == True;
+  }
+  ~PictureReader() { release(); }
+  PictureReader(const PictureReader&) = delete;
+  PictureReader& operator=(const PictureReader&) = delete;
+
+  std::optional<Picture> read(Window window) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window, &attributes) == 0) return std::nullopt;
+    XImage* image = nullptr;
+    if (use_shm_ && prepare(attributes)) {
+      if (XShmGetImage(display_, window, shm_image_, 0, 0, AllPlanes) == 0) return std::nullopt;
+      image = shm_image_;
+    } else {
+      image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                        static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+      if (image == nullptr) return std::nullopt;
+    }
+    Picture picture = sample(*image, attributes.width, attributes.height);
+    if (image != shm_image_) XDestroyImage(image);
+    return picture;
+  }
+
+ private:
+  // A shared image of the window's size and depth, made anew when either changes.
+  bool prepare(const XWindowAttributes& attributes) {
+    if (shm_image_ && shm_image_->width == attributes.width &&
+        shm_image_->height == attributes.height && shm_image_->depth == attributes.depth)
+      return true;
+    release();
+    shm_image_ = XShmCreateImage(
+        display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+        &shm_, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height));
+    if (shm_image_ == nullptr) return use_shm_ = false;
+    shm_.shmid = shmget(IPC_PRIVATE,
+                        static_cast<std::size_t>(shm_image_->bytes_per_line) *
+                            static_cast<std::size_t>(shm_image_->height),
+                        IPC_CREAT | 0600);
+    if (shm_.shmid < 0) {
+      XDestroyImage(shm_image_);
+      shm_image_ = nullptr;
+      return use_shm_ = false;
+    }
+    shm_.shmaddr = shm_image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+    shm_.readOnly = False;
+    XShmAttach(display_, &shm_);
+    XSync(display_, False);
+    // Marked for removal now, so it goes away with the probe however it ends.
+    shmctl(shm_.shmid, IPC_RMID, nullptr);
+    return true;
+  }
+  void release() {
+    if (!shm_image_) return;
+    XShmDetach(display_, &shm_);
+    XDestroyImage(shm_image_);
+    shmdt(shm_.shmaddr);
+    shm_image_ = nullptr;
+  }
+  // Every other pixel in both directions: the game's pixels are at least
+  // 2x2 in any window of twice the screen's size or more.
+  static Picture sample(const XImage& image, int width, int height) {
+    Picture picture;
+    picture.pixels.reserve(static_cast<std::size_t>(width * height / 4));
+    for (int y = 0; y < height; y += 2) {
+      const char* row = image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line;
+      for (int x = 0; x < width; x += 2) {
+        std::uint32_t value = 0;
+        if (image.bits_per_pixel == 32)
+          std::memcpy(&value, row + 4 * x, sizeof value);
+        else
+          value = static_cast<std::uint32_t>(XGetPixel(const_cast<XImage*>(&image), x, y));
+        picture.pixels.push_back(value & 0xFFFFFF);
+      }
+    }
+    return picture;
+  }
+
+  Display* display_;
+  bool use_shm_ = false;
+  XImage* shm_image_ = nullptr;
+  XShmSegmentInfo shm_{};
+};
 
 // Share of the pixels lit in `before` that differ in `after`.
 double changed_share(const Picture& before, const Picture& after) {
@@ -164,6 +251,7 @@ double changed_share(const Picture& before, const Picture& after) {
 }
 
 int wait_frame(Display* display, const Options& o) {
+  PictureReader reader(display);
   const std::int64_t start = o.since_ns != 0 ? o.since_ns : now_ns();
   const std::int64_t deadline = now_ns() + o.timeout_ms * 1'000'000;
   std::optional<Window> window;
@@ -181,15 +269,19 @@ int wait_frame(Display* display, const Options& o) {
       std::fprintf(stderr, "no picture with %.0f%% of its pixels lit\n", 100 * o.min_fraction);
       return 1;
     }
-    const auto picture = read_picture(display, *window);
+    const auto picture = window ? reader.read(*window) : std::nullopt;
     if (picture && picture->non_black_fraction() >= o.min_fraction) {
       std::printf("frame_ms %.1f\n", ms_between(start, now_ns()));
       return 0;
     }
+    // SDL may replace its first window by another one while it sets up its
+    // renderer: look for the title again.
+    if (!picture) window = find_window(display, o.name);
   }
 }
 
 int latency(Display* display, const Options& o) {
+  PictureReader reader(display);
   const KeySym keysym = XStringToKeysym(o.key.c_str());
   const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
   if (keycode == 0) {
@@ -209,7 +301,7 @@ int latency(Display* display, const Options& o) {
 
   std::vector<double> times;
   for (int trial = 0; trial < o.trials; ++trial) {
-    const auto before = read_picture(display, *window);
+    const auto before = reader.read(*window);
     if (!before) return 1;
     XTestFakeKeyEvent(display, keycode, True, CurrentTime);
     XTestFakeKeyEvent(display, keycode, False, CurrentTime);
@@ -217,7 +309,7 @@ int latency(Display* display, const Options& o) {
     const std::int64_t pressed = now_ns();
     const std::int64_t deadline = pressed + o.timeout_ms * 1'000'000;
     for (;;) {
-      const auto after = read_picture(display, *window);
+      const auto after = reader.read(*window);
       if (after && changed_share(*before, *after) >= 0.5) break;
       if (now_ns() > deadline) {
         std::fprintf(stderr, "the picture did not change after key %s\n", o.key.c_str());
@@ -232,6 +324,40 @@ int latency(Display* display, const Options& o) {
   std::vector<double> sorted = times;
   std::sort(sorted.begin(), sorted.end());
   std::printf("latency_ms median %.1f max %.1f\n", sorted[sorted.size() / 2], sorted.back());
+  return 0;
+}
+
+int changes(Display* display, const Options& o) {
+  PictureReader reader(display);
+  const auto window = find_window(display, o.name);
+  if (!window) {
+    std::fprintf(stderr, "no window titled \"%s\"\n", o.name.c_str());
+    return 1;
+  }
+  auto last = reader.read(*window);
+  if (!last) return 1;
+  const std::int64_t end = now_ns() + static_cast<std::int64_t>(o.seconds * 1e9);
+  std::vector<std::int64_t> times;
+  std::size_t polls = 0;
+  while (now_ns() < end) {
+    ++polls;
+    auto picture = reader.read(*window);
+    if (!picture) return 1;
+    if (picture->pixels != last->pixels) {
+      times.push_back(now_ns());
+      last = std::move(picture);
+    }
+  }
+  std::vector<double> intervals;
+  for (std::size_t i = 1; i < times.size(); ++i)
+    intervals.push_back(ms_between(times[i - 1], times[i]));
+  if (intervals.empty()) {
+    std::printf("changes %zu polls %zu interval_ms median - max -\n", times.size(), polls);
+    return 0;
+  }
+  std::sort(intervals.begin(), intervals.end());
+  std::printf("changes %zu polls %zu interval_ms median %.1f max %.1f\n", times.size(), polls,
+              intervals[intervals.size() / 2], intervals.back());
   return 0;
 }
 
@@ -250,6 +376,8 @@ int main(int argc, char** argv) {
     result = wait_frame(display, o);
   else if (o.command == "latency" && !o.key.empty() && o.trials > 0)
     result = latency(display, o);
+  else if (o.command == "changes" && o.seconds > 0)
+    result = changes(display, o);
   else
     usage();
   XCloseDisplay(display);
