@@ -1,0 +1,192 @@
+// The window backend on SDL's dummy video driver: events in, key codes out,
+// quitting, the clock during waits, screenshots and silent play.
+#include "platform/sdl/sdl_backend.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/machine.h"
+#include "platform/sdl/stop_signals.h"
+#include "platform/services.h"
+
+namespace botnim::sdl {
+namespace {
+
+constexpr virtual_time::Nanoseconds ms = 1'000'000;
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", audio_driver(), 1);
+    clear_stop_signal();
+    backend_ = std::make_unique<SdlBackend>();
+    machine_ = std::make_unique<Machine>(*backend_);
+    scope_ = std::make_unique<MachineScope>(*machine_);
+    ASSERT_EQ(enter_graphics_mode(), 1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  void TearDown() override {
+    restore_start_mode();
+    scope_.reset();
+    machine_.reset();
+    backend_.reset();
+    clear_stop_signal();
+    SDL_Quit();
+  }
+  virtual const char* audio_driver() { return "dummy"; }
+
+  static void push_key(SDL_Scancode scancode, SDL_Keycode key, Uint16 mod = 0, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+  }
+  static void push_text(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    SDL_PushEvent(&e);
+  }
+  static void push_quit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  }
+  // Lets virtual time pass, so the window takes in its events.
+  void pass_time(virtual_time::Nanoseconds t) { machine_->spend(t); }
+
+  std::unique_ptr<SdlBackend> backend_;
+  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<MachineScope> scope_;
+};
+
+TEST_F(SdlBackendTest, KeyEventsBecomeTheGamesCodesOnce) {
+  push_key(SDL_SCANCODE_A, SDLK_a);  // types a character: the text follows
+  push_text("a");
+  push_key(SDL_SCANCODE_X, SDLK_x, KMOD_LALT);  // Alt+X: 0, 45, and its text is not typed
+  push_text("x");
+  push_key(SDL_SCANCODE_A, SDLK_a, 0, 1);  // the system's own repeat is not a key
+  push_text("a");
+  push_key(SDL_SCANCODE_F1, SDLK_F1);
+  push_key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER);
+  push_key(SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS);
+  push_text("+");
+  push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);  // Alt+Enter: full screen, no key
+  push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);  // and back
+  const int expected[] = {'a', 0, 45, 0, 59, 13, '+'};
+  for (const int code : expected) EXPECT_EQ(read_key(), code);
+  pass_time(20 * ms);
+  EXPECT_EQ(key_waiting(), 0);
+}
+
+TEST_F(SdlBackendTest, ClosingTheWindowEndsTheNextPollOrWait) {
+  push_quit();
+  pass_time(20 * ms);
+  try {
+    key_waiting();
+    FAIL() << "the poll after a close went on";
+  } catch (const MachineStop& stop) {
+    EXPECT_EQ(stop.reason, MachineStop::Reason::quit_requested);
+  }
+  // Every later poll ends too, so no loop of the program can carry on.
+  EXPECT_THROW(key_waiting(), MachineStop);
+  EXPECT_THROW(read_key(), MachineStop);
+}
+
+void expect_signal_ends_the_run(int signal, Machine& machine) {
+  std::raise(signal);
+  // A long delay in progress is cut short, not slept to its end.
+  const auto start = std::chrono::steady_clock::now();
+  machine.spend(60'000 * ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  try {
+    key_waiting();
+    ADD_FAILURE() << "the poll after signal " << signal << " went on";
+  } catch (const MachineStop& stop) {
+    EXPECT_EQ(stop.reason, MachineStop::Reason::quit_requested);
+  }
+}
+
+TEST_F(SdlBackendTest, SigtermEndsTheProgramInOrder) {
+  expect_signal_ends_the_run(SIGTERM, *machine_);
+}
+
+TEST_F(SdlBackendTest, SigintEndsTheProgramInOrder) {
+  expect_signal_ends_the_run(SIGINT, *machine_);
+}
+
+TEST_F(SdlBackendTest, VirtualTimeKeepsStepWithTheWallClock) {
+  // A busy wait lasts as long on the wall clock...
+  const auto start = std::chrono::steady_clock::now();
+  pass_time(60 * ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(55));
+  // ...and a wait for a key lets virtual time run with the wall clock.
+  const virtual_time::Nanoseconds before = machine_->now();
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    push_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+  });
+  EXPECT_EQ(read_key(), 27);
+  typist.join();
+  EXPECT_GE(machine_->now() - before, 140 * ms);
+}
+
+TEST_F(SdlBackendTest, PrintScreenWritesAScreenshotTheGameNeverSees) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("botnim-window-shots-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  machine_->set_game_directory(dir);
+  push_key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+  push_key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+  pass_time(20 * ms);
+  EXPECT_EQ(key_waiting(), 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "botnim-0001.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "botnim-0002.png"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(SdlBackendTest, SoundHistoryStaysSmallOverALongRun) {
+  // Clicks for a third of a second: the played part is dropped, only the
+  // few tens of milliseconds still queued for the device are kept.
+  for (int i = 0; i < 300; ++i) {
+    port_out(0x61, static_cast<std::uint8_t>((i & 1) ? 0x02 : 0x00));
+    pass_time(ms);
+  }
+  EXPECT_LT(machine_->speaker().signal().segments().size(), 100u);
+}
+
+// Without a sound device the game still runs, silently, and the speaker's
+// history is still dropped.
+class SdlBackendWithoutSoundTest : public SdlBackendTest {
+  const char* audio_driver() override { return "no-such-driver"; }
+};
+
+TEST_F(SdlBackendWithoutSoundTest, PlaysSilently) {
+  EXPECT_FALSE(backend_->has_sound());
+  for (int i = 0; i < 200; ++i) {
+    port_out(0x61, static_cast<std::uint8_t>((i & 1) ? 0x02 : 0x00));
+    pass_time(ms);
+  }
+  EXPECT_LT(machine_->speaker().signal().segments().size(), 20u);
+  push_key(SDL_SCANCODE_2, SDLK_2);
+  push_text("2");
+  EXPECT_EQ(read_key(), '2');
+}
+
+}  // namespace
+}  // namespace botnim::sdl
