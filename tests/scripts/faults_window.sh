@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# CTest labels: no-sanitizer
 # The real window under a virtual X server, stopped from outside at every
 # stage of a run: SIGTERM, SIGINT and closing the window at start-up, in the
 # menu, on the help page, during move entry, during a firing sequence and on

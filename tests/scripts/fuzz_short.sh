@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# CTest labels: no-sanitizer
 # A short run of every fuzz target, as part of the test command.
 # Arguments: BUILD_DIR SOURCE_DIR (as CTest gives them).
 # Builds the fuzz targets with clang in BUILD_DIR/fuzz-build when

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# CTest labels: no-sanitizer
 # The long soak: the whole program on a random but seeded keyboard for
 # BOTNIM_SOAK_TICKS animation ticks (set it to run; a million or more is the
 # long run), checking the board and the slots at every step and resident
