@@ -26,8 +26,12 @@ class CgaScreen {
 
   std::uint8_t pixel(int x, int y) const { return pixels_[index(x, y)]; }
   void set_pixel(int x, int y, std::uint8_t colour) {
-    pixels_[index(x, y)] = static_cast<std::uint8_t>(colour & 3);
-    ++changes_;
+    std::uint8_t& pixel = pixels_[index(x, y)];
+    const auto value = static_cast<std::uint8_t>(colour & 3);
+    if (pixel != value) {
+      pixel = value;
+      ++changes_;
+    }
   }
   static bool on_screen(int x, int y) {
     return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
@@ -41,6 +45,11 @@ class CgaScreen {
     ++changes_;
     return pixels_;
   }
+  // For drawing code that tells by itself whether it altered a pixel: no
+  // change is counted until it calls mark_changed. Redrawing what is already
+  // on the screen then costs the window no new frame.
+  Pixels& pixels_unmarked() { return pixels_; }
+  void mark_changed() { ++changes_; }
 
   // The palette in force (0-3); the mode starts with palette 1, as a PC's
   // BIOS sets the four-colour mode up.

@@ -28,7 +28,8 @@ bool apply_image(CgaScreen& screen, int x, int y, const ImageBuffer& image, Imag
   const std::size_t row_bytes = row_bytes_for(width_bits);
   if (image.bytes.size() < 4 + row_bytes * static_cast<std::size_t>(h)) return false;
 
-  auto& pixels = screen.pixels_for_writing();
+  auto& pixels = screen.pixels_unmarked();
+  bool changed = false;
   for (int row = 0; row < h; ++row) {
     const std::uint8_t* source = image.bytes.data() + 4 + row_bytes * static_cast<std::size_t>(row);
     std::uint8_t* target = pixels.data() + static_cast<std::size_t>(y + row) * screen_width +
@@ -37,12 +38,13 @@ bool apply_image(CgaScreen& screen, int x, int y, const ImageBuffer& image, Imag
       const auto shift = static_cast<unsigned>(6 - 2 * (column & 3));
       const auto colour =
           static_cast<std::uint8_t>((static_cast<unsigned>(source[column >> 2]) >> shift) & 3u);
-      if (action == ImageAction::copy)
-        target[column] = colour;
-      else
-        target[column] = static_cast<std::uint8_t>(target[column] ^ colour);
+      const auto value =
+          action == ImageAction::copy ? colour : static_cast<std::uint8_t>(target[column] ^ colour);
+      changed = changed || target[column] != value;
+      target[column] = value;
     }
   }
+  if (changed) screen.mark_changed();
   return true;
 }
 

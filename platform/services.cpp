@@ -33,14 +33,18 @@ void draw_glyph(CgaScreen& screen, int row, int column, unsigned char code) {
   const auto& glyph = cp437_font[code];
   const int left = 8 * (column - 1);
   const int top = 8 * (row - 1);
-  auto& pixels = screen.pixels_for_writing();
+  auto& pixels = screen.pixels_unmarked();
+  bool changed = false;
   for (int y = 0; y < 8; ++y) {
     const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
     for (int x = 0; x < 8; ++x) {
-      pixels[static_cast<std::size_t>((top + y) * screen_width + left + x)] =
-          ((bits >> (7 - x)) & 1) ? text_colour : 0;
+      std::uint8_t& pixel = pixels[static_cast<std::size_t>((top + y) * screen_width + left + x)];
+      const std::uint8_t value = ((bits >> (7 - x)) & 1) ? text_colour : 0;
+      changed = changed || pixel != value;
+      pixel = value;
     }
   }
+  if (changed) screen.mark_changed();
 }
 
 }  // namespace

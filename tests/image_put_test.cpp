@@ -128,6 +128,28 @@ TEST_F(PutImageTest, InvalidOrLyingHeadersDrawNothing) {
   }
 }
 
+TEST_F(PutImageTest, OnlyDrawsThatAlterPixelsCountAsChanges) {
+  // The window presents a new frame only when the change count moves.
+  ASSERT_EQ(enter_graphics_mode(), 1);
+  const ImageBuffer head = diagonal_image(24, 18);
+  put_image(40, 40, head, ImageAction::copy);
+  const auto after_first = screen().change_count();
+  put_image(40, 40, head, ImageAction::copy);                      // the same pixels again
+  put_image(300, 190, head, ImageAction::copy);                    // skipped: off the screen
+  put_image(0, 0, make_image(24, 18), ImageAction::exclusive_or);  // xor with colour 0
+  EXPECT_EQ(screen().change_count(), after_first);
+  put_image(41, 40, head, ImageAction::copy);
+  EXPECT_GT(screen().change_count(), after_first);
+  const auto after_move = screen().change_count();
+  set_text_position(1, 1);
+  print_text("A");
+  EXPECT_GT(screen().change_count(), after_move);
+  const auto after_text = screen().change_count();
+  set_text_position(1, 1);
+  print_text("A");
+  EXPECT_EQ(screen().change_count(), after_text);
+}
+
 TEST_F(PutImageTest, FullScreenImageFillsTheScreen) {
   ImageBuffer background = make_image(320, 200, "SCREEN.BIN");
   for (std::size_t i = 4; i < background.bytes.size(); ++i) background.bytes[i] = 0xE4;  // 3,2,1,0
