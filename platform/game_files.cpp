@@ -1,6 +1,8 @@
 #include "platform/game_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -38,11 +40,21 @@ std::filesystem::path resolve(std::string_view name) {
   return exact;
 }
 
-// fopen accepts a directory on Linux, where a DOS program's open would fail;
-// only a regular file counts as opened.
-bool is_regular(std::FILE* file) {
+// Only a regular file counts as opened, as on DOS, where a name is a file
+// or nothing. fopen would accept a directory, and would wait forever on a
+// named pipe (for a writer when reading, a reader when writing), so the file
+// is opened without blocking, checked, and only then handed to stdio.
+std::FILE* open_regular(const std::filesystem::path& path, int flags, const char* mode) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
   struct stat info {};
-  return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, mode);
+  if (!file) ::close(fd);
+  return file;
 }
 
 void trace_open(std::string_view name, const char* mode, bool ok) {
@@ -53,11 +65,7 @@ void trace_open(std::string_view name, const char* mode, bool ok) {
 
 bool read_file_block(std::string_view name, std::span<std::uint8_t> into, std::size_t* bytes_read) {
   if (bytes_read) *bytes_read = 0;
-  std::FILE* file = std::fopen(resolve(name).c_str(), "rb");
-  if (file && !is_regular(file)) {
-    std::fclose(file);
-    file = nullptr;
-  }
+  std::FILE* file = open_regular(resolve(name), O_RDONLY, "rb");
   trace_open(name, "rb", file != nullptr);
   if (!file) return false;
   const std::size_t count = into.empty() ? 0 : std::fread(into.data(), 1, into.size(), file);
@@ -67,10 +75,10 @@ bool read_file_block(std::string_view name, std::span<std::uint8_t> into, std::s
 }
 
 bool write_file_block(std::string_view name, std::span<const std::uint8_t> bytes) {
-  const std::filesystem::path path = resolve(name);
-  std::error_code error;
-  std::FILE* file =
-      std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path.c_str(), "wb");
+  // Opening a directory for writing fails by itself; a named pipe without a
+  // reader fails at once without blocking, and anything but a regular file
+  // is refused before a byte is written.
+  std::FILE* file = open_regular(resolve(name), O_WRONLY | O_CREAT | O_TRUNC, "wb");
   trace_open(name, "wb", file != nullptr);
   if (!file) return false;
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);

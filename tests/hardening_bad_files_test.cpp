@@ -3,6 +3,7 @@
 // random bytes, and a CONFIG.BOT that cannot be read or written. Each case
 // is run through the loader and drawn, and through the whole program, which
 // must start, play and end with status 0 where the files can be opened.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -272,6 +273,24 @@ TEST_F(BadFilesRunTest, AConfigFileThatIsADirectoryMeansDefaultsAndNoSave) {
             (std::vector<std::string>{"open CONFIG.BOT rb fail", "open CONFIG.BOT wb fail"}));
   // Without the file the menu starts from the defaults: palette 2.
   EXPECT_FALSE(starting(lines, "palette 2").empty());
+}
+
+// A named pipe is no file the program can use: opening one the ordinary way
+// would wait forever for the other end. It must count as missing instead.
+TEST_F(BadFilesRunTest, NamedPipesInPlaceOfFilesCountAsMissingAndNeverBlock) {
+  ASSERT_EQ(::mkfifo((files_.path() / "CONFIG.BOT").c_str(), 0644), 0);
+  ReplayResult result = run("+ ESC");
+  EXPECT_EQ(result.ending, ReplayResult::Ending::program_ended);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(starting(events(result), "open CONFIG.BOT"),
+            (std::vector<std::string>{"open CONFIG.BOT rb fail", "open CONFIG.BOT wb fail"}));
+  EXPECT_FALSE(starting(events(result), "palette 2").empty());
+
+  files_.remove("BODY.BIN");
+  ASSERT_EQ(::mkfifo((files_.path() / "BODY.BIN").c_str(), 0644), 0);
+  result = run("ESC");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.terminal_output, "Cannot Load Necessary Files.");
 }
 
 TEST_F(BadFilesRunTest, ADirectoryWithoutWritePermissionLosesTheSettingsSilently) {
