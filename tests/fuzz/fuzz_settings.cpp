@@ -1,11 +1,12 @@
 // read_settings and save_settings on arbitrary CONFIG.BOT contents. The input
 // gives the record's contents before the read, whether the file is missing,
-// a directory or a file (under its own name or in lower case), and the file's
+// a directory, a named pipe or a file (under its own name or in lower case), and the file's
 // bytes. After the read the record must be the file's bytes laid over the
 // earlier record, byte by byte (a short file keeps the record's tail, bytes
 // after the sixth count for nothing); a file that cannot be opened clears
 // files_ok and leaves the record alone. A save then writes exactly the six
-// bytes of the record, or nothing where the name is a directory.
+// bytes of the record, or nothing where the name is no regular file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,7 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool is_file = (how & 3) >= 2;
   const fs::path written = directory() / ((how & 4) ? "config.bot" : "CONFIG.BOT");
   if ((how & 3) == 1) {
-    fs::create_directory(written);
+    // Something that is no file: a directory, or a named pipe, which must
+    // not make either routine wait.
+    if (how & 8)
+      ::mkfifo(written.c_str(), 0644);
+    else
+      fs::create_directory(written);
   } else if (is_file) {
     std::ofstream out(written, std::ios::binary);
     out.write(reinterpret_cast<const char*>(contents.data()),
@@ -79,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   save_settings();
   if ((how & 3) == 1) {
-    fuzz::check(fs::is_directory(written), "saving replaced a directory");
+    fuzz::check(fs::is_directory(written) || fs::is_fifo(written), "saving replaced a non-file");
   } else {
     const std::vector<std::uint8_t> saved =
         file_bytes(is_file ? written : directory() / "CONFIG.BOT");

@@ -1,11 +1,12 @@
 // load_sprites on arbitrary directory contents. For each of the 42 image
-// files the input decides: missing, a directory of that name, or a file
+// files the input decides: missing, a directory or a named pipe of that name, or a file
 // (under its own name or in other letter case) of some length and bytes,
 // possibly with a lying header. Afterwards every buffer must be exactly its
 // kind's size, hold the file's bytes (the rest zero), and files_ok must be 1
 // exactly when every file could be opened. Each loaded buffer is then drawn
 // at a position from the input, so a header that promises more than the
 // buffer holds is caught by AddressSanitizer if put_image trusted it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         continue;
       case 1:  // a directory where the file should be: it cannot be read
         fs::create_directory(directory() / name);
+        every_file_opens = false;
+        continue;
+      case 7:  // a named pipe: no file either, and it must not block
+        ::mkfifo((directory() / name).c_str(), 0644);
         every_file_opens = false;
         continue;
       default:
