@@ -183,10 +183,10 @@ class BadFilesRunTest : public testing::HardeningRunTest {
 TEST_F(BadFilesRunTest, EveryDamageToEveryFileStillStartsPlaysAndEnds) {
   for (const Damage& damage : damages()) {
     SCOPED_TRACE(damage.name);
-    for (const auto& spec : testing::all_image_files()) {
-      const std::size_t size = image_size(0, 0, spec.width - 1, spec.height - 1);
-      const ImageKind kind{spec.name.c_str(), spec.width, spec.height, size, {}, 0, 0};
-      files_.write(spec.name, damage.make(kind));
+    for (const auto& picture : testing::all_image_files()) {
+      const std::size_t size = image_size(0, 0, picture.width - 1, picture.height - 1);
+      const ImageKind kind{picture.name.c_str(), picture.width, picture.height, size, {}, 0, 0};
+      files_.write(picture.name, damage.make(kind));
     }
     const ReplayResult result = run(one_game);
     EXPECT_EQ(result.ending, ReplayResult::Ending::program_ended);
