@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <string_view>
@@ -49,7 +50,12 @@ SdlBackend::~SdlBackend() { shut_down(); }
 bool SdlBackend::open_display(Machine& machine) {
   // The window handles SIGINT and SIGTERM itself (stop_signals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's own pixels are sent to the X server as they are (shared
+  // memory), only the rectangles that changed, instead of through OpenGL,
+  // which redraws the whole window for each frame and, without a GPU, costs
+  // milliseconds a frame. Drivers without pixels of their own (Wayland)
+  // still go through a texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Alt+Tab away from a full screen must not minimise the game.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   {
@@ -66,17 +72,11 @@ bool SdlBackend::open_display(Machine& machine) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = opening_size(usable.w, usable.h);
   window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                             size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_) {
-    // No vertical sync: presenting must never block the pacing.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (renderer_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 screen_width, screen_height);
-  }
-  if (!texture_) {
+                             size.h, SDL_WINDOW_RESIZABLE);
+  // The picture goes straight into the window's pixels (frame_painter.h),
+  // without a renderer: only what changed is painted and sent.
+  if (window_) surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) {
     shut_down();
     return false;
   }
@@ -118,11 +118,8 @@ void SdlBackend::shut_down() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   audio_feed_.reset();
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  surface_ = nullptr;
   window_ = nullptr;
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
@@ -247,8 +244,8 @@ void SdlBackend::handle_event(const SDL_Event& event) {
           // The release of a held key may go to another window.
           typematic_.release_all();
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
           redraw_needed_ = true;
           break;
@@ -335,34 +332,61 @@ void SdlBackend::take_screenshot() {
 }
 
 void SdlBackend::present(bool even_if_unchanged) {
-  if (!renderer_ || !machine_) return;
+  if (!window_ || !machine_) return;
   const CgaScreen& screen = machine_->screen();
   const bool changed = !frame_presented_ || screen.change_count() != presented_changes_;
   if (!changed && !even_if_unchanged) return;
   const virtual_time::Nanoseconds wall = wall_now();
   if (!even_if_unchanged && frame_presented_ && wall - last_present_ < frame_interval) return;
 
-  if (changed) {
-    const auto colours = screen.colours();
-    const std::uint32_t lookup[4] = {argb(colours[0]), argb(colours[1]), argb(colours[2]),
-                                     argb(colours[3])};
-    const auto& pixels = screen.pixels();
-    for (std::size_t i = 0; i < pixels.size(); ++i) frame_[i] = lookup[pixels[i] & 3];
-    SDL_UpdateTexture(texture_, nullptr, frame_.data(), screen_width * 4);
-    presented_changes_ = screen.change_count();
+  // Asked for at every frame: SDL makes a new one after a change of size
+  // and hands back the same one otherwise.
+  surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) return;
+  if (surface_->format->BytesPerPixel == 4) {
+    const auto rgb = screen.colours();
+    std::array<std::uint32_t, 4> colours{};
+    for (std::size_t i = 0; i < 4; ++i)
+      colours[i] = SDL_MapRGB(surface_->format, rgb[i].r, rgb[i].g, rgb[i].b);
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    const PixelTarget target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
+                             surface_->w, surface_->h};
+    const std::vector<Rectangle> painted =
+        painter_.paint(screen.pixels(), colours, target, even_if_unchanged);
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (!painted.empty()) {
+      std::vector<SDL_Rect> rects;
+      rects.reserve(painted.size());
+      for (const Rectangle& r : painted) rects.push_back({r.x, r.y, r.w, r.h});
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+  } else {
+    paint_unusual_surface();
   }
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const Rectangle place = letterbox(width, height);
-  const SDL_Rect target{place.x, place.y, place.w, place.h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  presented_changes_ = screen.change_count();
   frame_presented_ = true;
   redraw_needed_ = false;
   last_present_ = wall;
+}
+
+// A window surface that is not of 32 bits: SDL converts and scales the
+// whole picture.
+void SdlBackend::paint_unusual_surface() {
+  const CgaScreen& screen = machine_->screen();
+  const auto colours = screen.colours();
+  const std::uint32_t lookup[4] = {argb(colours[0]), argb(colours[1]), argb(colours[2]),
+                                   argb(colours[3])};
+  const auto& pixels = screen.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) frame_[i] = lookup[pixels[i] & 3];
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+      frame_.data(), screen_width, screen_height, 32, screen_width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!picture) return;
+  const Rectangle place = letterbox(surface_->w, surface_->h);
+  SDL_Rect target{place.x, place.y, place.w, place.h};
+  SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+  SDL_BlitScaled(picture, nullptr, surface_, &target);
+  SDL_FreeSurface(picture);
+  SDL_UpdateWindowSurface(window_);
 }
 
 }  // namespace botnim::sdl

@@ -12,6 +12,7 @@
 
 #include "platform/machine.h"
 #include "platform/sdl/audio_feed.h"
+#include "platform/sdl/frame_painter.h"
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/typematic.h"
 
@@ -55,6 +56,7 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   void handle_key_down(const SDL_KeyboardEvent& key);
   void push_codes(KeyCodes codes);
   void present(bool even_if_unchanged);
+  void paint_unusual_surface();
   void toggle_full_screen();
   void take_screenshot();
   void feed_sound();
@@ -63,13 +65,14 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   Machine* machine_ = nullptr;
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  // The window's own pixels, as SDL gave them for the last frame.
+  SDL_Surface* surface_ = nullptr;
+  FramePainter painter_;
   SDL_AudioDeviceID audio_device_ = 0;
   std::optional<AudioFeed> audio_feed_;
   Pacer pacer_;
   Typematic typematic_;
-  std::vector<std::uint32_t> frame_;
+  std::vector<std::uint32_t> frame_;  // the screen at 1x, for surfaces not of 32 bits
 
   std::uint64_t presented_changes_ = 0;
   bool frame_presented_ = false;

@@ -14,7 +14,7 @@
 # xdotool, xwd, ImageMagick or python3 is missing, or botnim was not built.
 set -uo pipefail
 
-build=$1
+build=$(cd "$1" && pwd)
 botnim=$build/botnim
 replay=$build/botnim-replay
 
