@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The installed game: `cmake --install` into a scratch prefix, then the
+# launcher bin/botnim, run as a player would, must prepare the player's game
+# directory (links to the installed image files, a CONFIG.BOT of their own,
+# seeded once and kept afterwards) and start the program there with its
+# files found. SDL's dummy video driver stands in for a display, so no X
+# server is needed; SIGTERM ends each run the orderly way.
+#
+# Usage: window_install.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when the
+# botnim program or the image files were not built.
+set -uo pipefail
+
+build=$(cd "$1" && pwd)
+[[ -x $build/botnim ]] || { echo "skipped: botnim was not built"; exit 77; }
+images=("$build"/play/*.BIN)
+((${#images[@]} == 42)) || { echo "skipped: the image files are not in $build/play"; exit 77; }
+
+work=$(mktemp -d)
+game_pid=
+cleanup() {
+  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
+launcher=$prefix/bin/botnim
+[[ -x $launcher ]] || fail "no launcher at bin/botnim"
+program=$(find "$prefix" -path '*/libexec/*' -name botnim -type f | head -n1)
+[[ -x $program ]] || fail "no program under libexec"
+shared=$prefix/share/botling-nim
+installed=("$shared"/*.BIN)
+((${#installed[@]} == 42)) || fail "share/botling-nim holds ${#installed[@]} image files, not 42"
+[[ -f $shared/CONFIG.BOT ]] || fail "share/botling-nim holds no CONFIG.BOT"
+
+# Runs the launcher as a player with data home $1 until it has read its files
+# and shown the menu, then asks it to stop. Prints what it printed.
+play_once() {
+  env -i PATH="$PATH" HOME="$work/home" ${1:+XDG_DATA_HOME="$1"} SDL_VIDEODRIVER=dummy \
+    SDL_AUDIODRIVER=dummy "$launcher" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+  game_pid=$!
+  sleep 1.5
+  kill -TERM "$game_pid" 2>/dev/null
+  wait "$game_pid"
+  local status=$?
+  game_pid=
+  [[ $status == 0 ]] || fail "the launcher's run ended with status $status: $(cat "$work/stderr.txt")"
+  cat "$work/stdout.txt"
+}
+
+# First run, default place: ~/.local/share/botling-nim.
+out=$(play_once "")
+games=$work/home/.local/share/botling-nim
+[[ -z $out ]] || fail "the first run printed: $out (were the image files found?)"
+for image in "${installed[@]}"; do
+  name=$(basename "$image")
+  [[ -L $games/$name && $(readlink -f "$games/$name") == $(readlink -f "$image") ]] ||
+    fail "$games/$name is not a link to the installed $name"
+done
+[[ -f $games/CONFIG.BOT && ! -L $games/CONFIG.BOT ]] || fail "no CONFIG.BOT of the player's own"
+cmp -s "$games/CONFIG.BOT" "$shared/CONFIG.BOT" || fail "the first CONFIG.BOT is not the installed one"
+[[ -w $games/CONFIG.BOT ]] || fail "the player's CONFIG.BOT is not writable"
+
+# The player's settings are theirs: a second run keeps them.
+printf '\x88\x13\x03\x00\x1c\x00' >"$games/CONFIG.BOT"
+out=$(play_once "")
+[[ $(od -An -tx1 "$games/CONFIG.BOT") == " 88 13 03 00 1c 00" ]] ||
+  fail "a second run did not keep the player's CONFIG.BOT: $(od -An -tx1 "$games/CONFIG.BOT")"
+
+# XDG_DATA_HOME decides the place when it is set.
+out=$(play_once "$work/xdg")
+[[ -f $work/xdg/botling-nim/CONFIG.BOT && -L $work/xdg/botling-nim/SCREEN.BIN ]] ||
+  fail "with XDG_DATA_HOME set the game directory is not \$XDG_DATA_HOME/botling-nim"
+
+# Without the image files the program says so (the links dangle).
+mv "$shared/SCREEN.BIN" "$work/SCREEN.BIN"
+out=$(play_once "")
+[[ $out == "Cannot Load Necessary Files." ]] || fail "with SCREEN.BIN missing the program printed: $out"
+
+((failures == 0)) || exit 1
+echo "installation: all checks passed"
