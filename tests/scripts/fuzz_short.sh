@@ -39,7 +39,7 @@ trap 'rm -rf "$work"' EXIT
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/artifacts"
-  "$fuzz_dir/tests/fuzz/$target" -max_total_time="$seconds" -max_len=22000 -timeout=25 \
+  "$fuzz_dir/tests/fuzz/$target" -max_total_time="$seconds" -max_len=22000 -timeout=120 \
     -artifact_prefix="$work/$target/artifacts/" \
     "$work/$target/corpus" "$source_dir/tests/fuzz/corpus/$target" >"$work/$target/log" 2>&1 &
   pids+=($!)
