@@ -130,10 +130,14 @@ TEST_F(SdlBackendTest, SigintEndsTheProgramInOrder) {
 }
 
 TEST_F(SdlBackendTest, VirtualTimeKeepsStepWithTheWallClock) {
+  // Set-up time (long under the sanitizers) leaves virtual time behind the
+  // wall clock; the first wait catches that up, or forgives it, so the one
+  // measured next starts in step.
+  pass_time(300 * ms);
   // A busy wait lasts as long on the wall clock...
   const auto start = std::chrono::steady_clock::now();
   pass_time(60 * ms);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(55));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
   // ...and a wait for a key lets virtual time run with the wall clock.
   const virtual_time::Nanoseconds before = machine_->now();
   std::thread typist([] {

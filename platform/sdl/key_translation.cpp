@@ -178,7 +178,7 @@ std::vector<std::uint8_t> translate_text(std::string_view utf8) {
       ++i;
       continue;
     }
-    char32_t c = extra == 0 ? lead : (lead & (0x3F >> extra));
+    char32_t c = static_cast<char32_t>(extra == 0 ? lead : (lead & (0x3F >> extra)));
     std::size_t j = i + 1;
     bool valid = true;
     for (int k = 0; k < extra; ++k, ++j) {
