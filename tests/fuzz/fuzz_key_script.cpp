@@ -48,11 +48,21 @@ std::size_t count_key_tokens(std::string_view text) {
   return keys;
 }
 
+// Wait tokens for `ms`: a parsed script merges consecutive waits, which may
+// add up to more than one token may hold, so they are written in pieces.
+std::string wait_tokens(std::int64_t ms) {
+  constexpr std::int64_t largest_token = 86'400'000;
+  std::string out;
+  for (; ms > 0; ms -= largest_token)
+    out += "wait:" + std::to_string(ms < largest_token ? ms : largest_token) + " ";
+  return out;
+}
+
 // The script written back with raw tokens only.
 std::string raw_form(const KeyScript& script) {
   std::string out;
   for (const ScriptedKey& key : script.keys) {
-    if (key.delay_ms > 0) out += "wait:" + std::to_string(key.delay_ms) + " ";
+    out += wait_tokens(key.delay_ms);
     if (key.codes.size() == 1)
       out += "code:" + std::to_string(key.codes[0]) + " ";
     else if (key.codes[0] == 0)
@@ -60,7 +70,7 @@ std::string raw_form(const KeyScript& script) {
     else
       out += "extE0:" + std::to_string(key.codes[1]) + " ";
   }
-  if (script.trailing_wait_ms > 0) out += "wait:" + std::to_string(script.trailing_wait_ms);
+  out += wait_tokens(script.trailing_wait_ms);
   return out;
 }
 

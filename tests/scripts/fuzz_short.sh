@@ -29,10 +29,6 @@ if [[ ! -f "$fuzz_dir/CMakeCache.txt" ]]; then
 fi
 targets=()
 for source in "$source_dir"/tests/fuzz/fuzz_*.cpp; do
-  # Open finding: the key-script target's round-trip check fails on some
-  # inputs ("the raw form of a parsed script does not parse"); it stays out
-  # of the short run until that is understood and mended.
-  [[ "$(basename "$source" .cpp)" == fuzz_key_script ]] && continue
   targets+=("$(basename "$source" .cpp)")
 done
 cmake --build "$fuzz_dir" -j "$(nproc)" --target "${targets[@]}" >"$fuzz_dir/fuzz_build.log" 2>&1 ||
