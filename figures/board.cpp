@@ -7,33 +7,25 @@ namespace botnim {
 
 namespace {
 
-BotlingSlot botling_at(std::int16_t x, std::int16_t y) {
+// A figure at rest: idle, not blinking, head and arms in their first poses.
+// Every head_target starts at 0.
+BotlingSlot resting_figure(std::int16_t x, std::int16_t y, std::int16_t head,
+                           std::int16_t right_arm, std::int16_t left_arm) {
   return {.x = x,
           .y = y,
           .state = 1,
           .head_target = 0,
-          .head_frame = 2,
+          .head_frame = head,
           .right_arm_state = 1,
-          .right_arm_frame = 1,
+          .right_arm_frame = right_arm,
           .left_arm_state = 1,
-          .left_arm_frame = 8,
+          .left_arm_frame = left_arm,
           .blink_state = 1,
           .blow_frame = 0};
 }
 
-BotlingSlot gunner_at(std::int16_t x, std::int16_t y) {
-  return {.x = x,
-          .y = y,
-          .state = 1,
-          .head_target = 0,
-          .head_frame = 4,
-          .right_arm_state = 1,
-          .right_arm_frame = 3,
-          .left_arm_state = 1,
-          .left_arm_frame = 6,
-          .blink_state = 1,
-          .blow_frame = 0};
-}
+BotlingSlot botling_at(std::int16_t x, std::int16_t y) { return resting_figure(x, y, 2, 1, 8); }
+BotlingSlot gunner_at(std::int16_t x, std::int16_t y) { return resting_figure(x, y, 4, 3, 6); }
 
 SlotTable make_template() {
   SlotTable table{};

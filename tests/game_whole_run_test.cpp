@@ -7,29 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "game_files_fixture.h"
 #include "platform/headless/key_script.h"
 #include "shell/program_state.h"
 #include "tools/replay/replay.h"
+#include "whole_run_fixture.h"
 
 namespace botnim {
 namespace {
 
-using testing::GameFilesDirectory;
-
-class WholeRunTest : public ::testing::Test {
+class WholeRunTest : public testing::WholeRunFixture {
  protected:
+  WholeRunTest() { max_ms_ = 3'600'000; }
   ReplayResult run(const std::string& keys, std::uint32_t clock = 1000) {
-    KeyScriptError error;
-    auto script = parse_key_script(keys, &error);
-    EXPECT_TRUE(script) << error.message();
-    ReplayOptions options;
-    options.directory = files_.path();
-    options.keys = script ? *script : KeyScript{};
-    options.clock_seconds = clock;
-    options.capture_trace = true;
-    options.max_ms = 3'600'000;
-    return run_replay(options);
+    clock_ = clock;
+    return WholeRunFixture::run(keys);
   }
 
   // The menu keys, then the moves of a person who balances the board when it
@@ -75,8 +66,6 @@ class WholeRunTest : public ::testing::Test {
       if (t == text) return true;
     return false;
   }
-
-  GameFilesDirectory files_;
 };
 
 TEST_F(WholeRunTest, TwoPeopleFromTheMenuToTheWinnerAndBack) {
