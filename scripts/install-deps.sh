@@ -13,6 +13,7 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     xvfb xdotool x11-apps x11-utils     # the end-to-end test in a real X server
+    openbox                             # a window manager there, for full screen and closing
     imagemagick                         # reading window captures back
     clang libclang-rt-14-dev            # fuzz targets
     libbenchmark-dev                    # benchmarks
