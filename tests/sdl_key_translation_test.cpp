@@ -64,6 +64,12 @@ TEST(SdlKeyTranslation, KeysThatTypeNoCharacterGiveTheirPcCodes) {
       {"Alt+A on AZERTY", SDL_SCANCODE_Q, SDLK_a, KMOD_LALT, codes(0, 30)},
       {"Alt+1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, codes(0, 120)},
       {"Alt+=", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LALT, codes(0, 131)},
+      // Alt with punctuation gives the key's scan code; Alt+] gives 27, which
+      // the menu, the help page and the move entry take as ESC.
+      {"Alt+[", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_LALT, codes(0, 26)},
+      {"Alt+]", SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, KMOD_LALT, codes(0, 27)},
+      {"Alt+;", SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, KMOD_LALT, codes(0, 39)},
+      {"Alt+/", SDL_SCANCODE_SLASH, SDLK_SLASH, KMOD_LALT, codes(0, 53)},
       {"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, codes(3)},
   };
   for (const KeyCase& c : cases)

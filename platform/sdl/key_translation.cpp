@@ -87,6 +87,24 @@ std::uint8_t pc_scan_code(SDL_Scancode scancode) {
       return 12;
     case SDL_SCANCODE_EQUALS:
       return 13;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return 26;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return 27;
+    case SDL_SCANCODE_SEMICOLON:
+      return 39;
+    case SDL_SCANCODE_APOSTROPHE:
+      return 40;
+    case SDL_SCANCODE_GRAVE:
+      return 41;
+    case SDL_SCANCODE_BACKSLASH:
+      return 43;
+    case SDL_SCANCODE_COMMA:
+      return 51;
+    case SDL_SCANCODE_PERIOD:
+      return 52;
+    case SDL_SCANCODE_SLASH:
+      return 53;
     default:
       return 0;
   }
@@ -138,6 +156,9 @@ KeyAction translate_key_down(SDL_Scancode scancode, SDL_Keycode key, std::uint16
     const std::uint8_t scan = pc_scan_code(scancode);
     if (scan >= 2 && scan <= 13)
       return codes(KeyCodes::extended(0, static_cast<std::uint8_t>(scan + 118)));
+    // Alt with a punctuation key gives its own scan code, as a PC's BIOS
+    // does; Alt+] is thus the extended key whose scan code equals ESC's code.
+    if (scan != 0) return codes(KeyCodes::extended(0, scan));
     return {KeyAction::Kind::ignore, {}};
   }
   if (ctrl && !any_alt && letter >= 0)
