@@ -79,13 +79,24 @@ void FramePainter::paint_region(const CgaScreen::Pixels& screen, const PixelTarg
   const int top = first_target(y0, place_.h, screen_height);
   const int bottom = first_target(y1, place_.h, screen_height);
   if (left >= right || top >= bottom) return;
+  // Scaled up, each screen row becomes several identical window rows: the
+  // first is converted pixel by pixel, the others are copies of it.
+  int previous_source_row = -1;
+  const std::uint32_t* previous_out = nullptr;
+  const auto row_bytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
   for (int y = top; y < bottom; ++y) {
     const int source_row = static_cast<int>(static_cast<long long>(y) * screen_height / place_.h);
-    const std::uint8_t* source = &screen[static_cast<std::size_t>(source_row) * screen_width];
     std::uint32_t* out =
         target.pixels + static_cast<std::ptrdiff_t>(place_.y + y) * target.pitch + place_.x;
+    if (source_row == previous_source_row) {
+      std::memcpy(out + left, previous_out + left, row_bytes);
+      continue;
+    }
+    const std::uint8_t* source = &screen[static_cast<std::size_t>(source_row) * screen_width];
     for (int x = left; x < right; ++x)
       out[x] = colours_[source[source_column_[static_cast<std::size_t>(x)]] & 3];
+    previous_source_row = source_row;
+    previous_out = out;
   }
   painted.push_back({place_.x + left, place_.y + top, right - left, bottom - top});
 }

@@ -27,7 +27,7 @@ class Pacer {
  public:
   // Start sleeping only when this far ahead, so a busy loop of tiny waits
   // does not turn into thousands of tiny sleeps.
-  static constexpr virtual_time::Nanoseconds slack = 4'000'000;
+  static constexpr virtual_time::Nanoseconds slack = 8'000'000;
   // No nap is longer: events and sound are looked after at least this often.
   static constexpr virtual_time::Nanoseconds longest_nap = 10'000'000;
   // A lag beyond this is forgiven instead of caught up.
