@@ -16,7 +16,7 @@ constexpr Rgb sheet_background{0x40, 0x40, 0x48};
 constexpr Rgb frame_colour{0x80, 0x80, 0x88};
 constexpr Rgb label_colour{0xE0, 0xE0, 0xE0};
 constexpr int picture_scale = 2;
-constexpr int cell_width = 56;  // a six-letter label and a gap
+constexpr int cell_width = 64;  // a seven-letter label (BLINK_A) and a gap
 constexpr int margin = 8;
 constexpr int panel_width = 2 * margin + 10 * cell_width;
 
