@@ -58,8 +58,28 @@ bool write_png_rgb(const std::filesystem::path& path, int width, int height,
   return ok;
 }
 
-bool write_screen_png(const std::filesystem::path& path, const CgaScreen& screen,
-                      std::string* error) {
+bool read_png_rgb(const std::filesystem::path& path, int* width, int* height,
+                  std::vector<std::uint8_t>* rgb, std::string* error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    set_error(error, "cannot read " + path.string() + ": " + image.message);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    set_error(error, "cannot read " + path.string() + ": " + image.message);
+    png_image_free(&image);
+    return false;
+  }
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  *rgb = std::move(pixels);
+  return true;
+}
+
+std::vector<std::uint8_t> screen_rgb(const CgaScreen& screen) {
   const auto colours = screen.colours();
   std::vector<std::uint8_t> rgb;
   rgb.reserve(static_cast<std::size_t>(screen_width) * screen_height * 3);
@@ -69,7 +89,12 @@ bool write_screen_png(const std::filesystem::path& path, const CgaScreen& screen
     rgb.push_back(c.g);
     rgb.push_back(c.b);
   }
-  return write_png_rgb(path, screen_width, screen_height, rgb, error);
+  return rgb;
+}
+
+bool write_screen_png(const std::filesystem::path& path, const CgaScreen& screen,
+                      std::string* error) {
+  return write_png_rgb(path, screen_width, screen_height, screen_rgb(screen), error);
 }
 
 }  // namespace botnim
