@@ -3,7 +3,11 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/services.h"
+#include "figures/figures.h"
+#include "figures/image_catalogue.h"
+#include "game/game.h"
+#include "machine/services.h"
+#include "shell/program.h"
 #include "shell/program_state.h"
 
 namespace botnim::bench {
@@ -21,59 +25,61 @@ BenchMachine::BenchMachine(KeyScript script)
     : backend_(std::make_unique<HeadlessBackend>(std::move(script))),
       machine_(std::make_unique<Machine>(*backend_)),
       scope_(std::make_unique<MachineScope>(*machine_)) {
-  reset_program_state();
   if (enter_graphics_mode() != 1) throw std::runtime_error("no four-colour mode");
 }
 
 BenchMachine::~BenchMachine() = default;
 
-namespace {
-
-template <std::size_t N>
-void fill_table(std::array<ImageBuffer, N>& table, const ImageKind& kind, std::uint32_t seed) {
-  for (std::size_t i = 0; i < N; ++i)
-    table[i] = patterned_image(kind, seed + static_cast<std::uint32_t>(i));
+void BenchMachine::set_up_board() {
+  reset_game_records(program.game);
+  botnim::set_up_board(program.slots, program.sprites);
 }
 
-// The files and their kinds, as the loader expects them.
-struct FileSet {
-  const char* pattern;  // X stands for the letter
-  int count;
-  ImageKind kind;
-};
-constexpr FileSet file_sets[] = {
-    {"HEAD_X.BIN", 9, head_kind},   {"BLINK_X.BIN", 9, head_kind}, {"ARMS_X.BIN", 10, arm_kind},
-    {"FIRE_X.BIN", 6, head_kind},   {"BLOW_X.BIN", 6, blow_kind},  {"BODY.BIN", 1, body_kind},
-    {"SCREEN.BIN", 1, screen_kind},
-};
+void BenchMachine::animation_tick(std::int16_t first, std::int16_t last, std::int16_t excluded) {
+  FigureStage stage{program.slots, program.sprites, program.delay_count};
+  botnim::animation_tick(stage, first, last, excluded);
+}
+
+void BenchMachine::play_game() {
+  FigureStage stage{program.slots, program.sprites, program.delay_count};
+  GameTable table{program.game, stage, program.options};
+  botnim::play_game(table);
+}
+
+bool BenchMachine::run_firing_sequence() {
+  FigureStage stage{program.slots, program.sprites, program.delay_count};
+  GameTable table{program.game, stage, program.options};
+  return botnim::run_firing_sequence(table);
+}
+
+int BenchMachine::run_botling_nim() { return botnim::run_botling_nim(program); }
+
+namespace {
+
+// The pattern's seed of each file: its place in the load order.
+std::uint32_t seed_of(const ImageFile& file) {
+  const auto& files = image_catalogue();
+  return static_cast<std::uint32_t>(&file - files.data()) + 1;
+}
+
+ImageBuffer patterned_file(const ImageFile& file) {
+  return patterned_image({file.name.c_str(), file.width, file.height}, seed_of(file), file.name);
+}
 
 }  // namespace
 
-void fill_sprite_store() {
-  SpriteStore& s = program.sprites;
-  fill_table(s.head_frames, head_kind, 100);
-  fill_table(s.blink_frames, head_kind, 200);
-  s.body_image = patterned_image(body_kind, 300);
-  fill_table(s.blow_frames, blow_kind, 400);
-  fill_table(s.arm_frames, arm_kind, 500);
-  fill_table(s.fire_frames, head_kind, 600);
-  s.screen_image = patterned_image(screen_kind, 700);
+void fill_sprite_store(SpriteStore& store) {
+  for (const ImageFile& file : image_catalogue()) store_entry(store, file) = patterned_file(file);
 }
 
 void write_image_files(const std::filesystem::path& directory) {
   std::filesystem::create_directories(directory);
-  std::uint32_t seed = 1;
-  for (const FileSet& set : file_sets) {
-    for (int i = 0; i < set.count; ++i) {
-      std::string name = set.pattern;
-      if (const auto x = name.find('X'); x != std::string::npos)
-        name[x] = static_cast<char>('A' + i);
-      const ImageBuffer image = patterned_image(set.kind, seed++);
-      std::ofstream out(directory / name, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(image.bytes.data()),
-                static_cast<std::streamsize>(image.bytes.size()));
-      if (!out) throw std::runtime_error("cannot write " + (directory / name).string());
-    }
+  for (const ImageFile& file : image_catalogue()) {
+    const ImageBuffer image = patterned_file(file);
+    std::ofstream out(directory / file.name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.bytes.data()),
+              static_cast<std::streamsize>(image.bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + (directory / file.name).string());
   }
 }
 

@@ -7,9 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/image_buffer.h"
-#include "platform/machine.h"
+#include "hosts/headless/headless_backend.h"
+#include "machine/image_buffer.h"
+#include "machine/machine.h"
+#include "shell/program_state.h"
 
 namespace botnim::bench {
 
@@ -42,14 +43,22 @@ class BenchMachine {
   Machine& machine() { return *machine_; }
   HeadlessBackend& backend() { return *backend_; }
 
+  // The state of the program under measure, and its routines on it.
+  ProgramState program;
+  void set_up_board();
+  void animation_tick(std::int16_t first, std::int16_t last, std::int16_t excluded);
+  void play_game();
+  bool run_firing_sequence();
+  int run_botling_nim();
+
  private:
   std::unique_ptr<HeadlessBackend> backend_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<MachineScope> scope_;
 };
 
-// Fills program.sprites with patterned images of every entry's size.
-void fill_sprite_store();
+// Fills the store with patterned images of every entry's size.
+void fill_sprite_store(SpriteStore& store);
 
 // Writes the 42 image files, patterned, into `directory` (created), for runs
 // of the whole program.

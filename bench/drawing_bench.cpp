@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_machine.h"
-#include "platform/services.h"
+#include "machine/services.h"
 
 namespace botnim::bench {
 namespace {

@@ -5,7 +5,7 @@
 #include "bench/bench_machine.h"
 #include "figures/figures.h"
 #include "game/game.h"
-#include "platform/services.h"
+#include "machine/services.h"
 #include "shell/program_state.h"
 
 namespace botnim::bench {
@@ -16,19 +16,19 @@ namespace {
 void BM_FiringSequence(benchmark::State& state) {
   BenchMachine bench;
   bench.machine().speaker().signal().keep_history(false);
-  fill_sprite_store();
+  fill_sprite_store(bench.program.sprites);
   seed_random(2024);
   const auto row = static_cast<std::int16_t>(state.range(0));
   const auto take = static_cast<std::int16_t>(state.range(1));
   for (auto _ : state) {
     state.PauseTiming();
-    put_image(0, 0, program.sprites.screen_image, ImageAction::copy);
-    set_up_board();
+    put_image(0, 0, bench.program.sprites.screen_image, ImageAction::copy);
+    bench.set_up_board();
     state.ResumeTiming();
-    program.turn.chosen_row = row;
-    program.turn.take_count = take;
-    run_firing_sequence();
-    benchmark::DoNotOptimize(program.turn.move_done);
+    bench.program.game.turn.chosen_row = row;
+    bench.program.game.turn.take_count = take;
+    const bool carried_out = bench.run_firing_sequence();
+    benchmark::DoNotOptimize(carried_out);
   }
   constexpr std::int16_t full_row[] = {0, 7, 5, 3};
   state.SetLabel(take <= full_row[row] ? "legal" : "refused");

@@ -12,9 +12,9 @@
 
 #include <cstdlib>
 
-#include "platform/machine.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/services.h"
+#include "hosts/sdl/sdl_backend.h"
+#include "machine/machine.h"
+#include "machine/services.h"
 
 namespace botnim::bench {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "bench/bench_machine.h"
 #include "figures/figures.h"
-#include "platform/services.h"
+#include "machine/services.h"
 #include "shell/program_state.h"
 
 namespace botnim::bench {
@@ -14,18 +14,22 @@ namespace {
 // A board as a game starts it, on a fixed random sequence.
 struct Board {
   Board() {
-    fill_sprite_store();
-    put_image(0, 0, program.sprites.screen_image, ImageAction::copy);
-    set_up_board();
+    fill_sprite_store(bench.program.sprites);
+    put_image(0, 0, bench.program.sprites.screen_image, ImageAction::copy);
+    bench.set_up_board();
     seed_random(12345);
   }
   BenchMachine bench;
+  ProgramState& program = bench.program;
+  void animation_tick(std::int16_t first, std::int16_t last, std::int16_t excluded) {
+    bench.animation_tick(first, last, excluded);
+  }
 };
 
 // Slots 1-18 with their random head turns, arm moves and blinks.
 void BM_TickIdle(benchmark::State& state) {
   Board board;
-  for (auto _ : state) animation_tick(1, 18, 0);
+  for (auto _ : state) board.animation_tick(1, 18, 0);
   state.SetItemsProcessed(state.iterations() * 18);
 }
 BENCHMARK(BM_TickIdle);
@@ -37,12 +41,12 @@ void BM_TickAllRedrawn(benchmark::State& state) {
   const auto last = static_cast<std::int16_t>(state.range(0));
   for (auto _ : state) {
     for (int k = 1; k <= last; ++k) {
-      BotlingSlot& slot = program.slots[static_cast<std::size_t>(k)];
+      BotlingSlot& slot = board.program.slots[static_cast<std::size_t>(k)];
       slot.state = 2;
       slot.right_arm_state = 2;
       slot.left_arm_state = 2;
     }
-    animation_tick(1, last, 0);
+    board.animation_tick(1, last, 0);
   }
   state.SetItemsProcessed(state.iterations() * last);
 }
@@ -53,10 +57,10 @@ BENCHMARK(BM_TickAllRedrawn)->Arg(1)->Arg(3)->Arg(6)->Arg(12)->Arg(18);
 void BM_TickBlownUpBoard(benchmark::State& state) {
   Board board;
   for (int k = 1; k <= 15; ++k) {
-    program.slots[static_cast<std::size_t>(k)].state = 0;
-    program.slots[static_cast<std::size_t>(k)].blow_frame = 5;
+    board.program.slots[static_cast<std::size_t>(k)].state = 0;
+    board.program.slots[static_cast<std::size_t>(k)].blow_frame = 5;
   }
-  for (auto _ : state) animation_tick(1, 18, 0);
+  for (auto _ : state) board.animation_tick(1, 18, 0);
   state.SetItemsProcessed(state.iterations() * 18);
 }
 BENCHMARK(BM_TickBlownUpBoard);
@@ -64,7 +68,7 @@ BENCHMARK(BM_TickBlownUpBoard);
 // The end screen: only the three gunners take part.
 void BM_TickGunners(benchmark::State& state) {
   Board board;
-  for (auto _ : state) animation_tick(16, 18, 0);
+  for (auto _ : state) board.animation_tick(16, 18, 0);
   state.SetItemsProcessed(state.iterations() * 3);
 }
 BENCHMARK(BM_TickGunners);

@@ -9,7 +9,7 @@
 #include "bench/bench_machine.h"
 #include "figures/figures.h"
 #include "game/game.h"
-#include "platform/services.h"
+#include "machine/services.h"
 #include "shell/program.h"
 #include "shell/program_state.h"
 
@@ -46,8 +46,9 @@ const ImageDirectory& image_directory() {
   return directory;
 }
 
-bool board_empty() {
-  return program.rows[1].count == 0 && program.rows[2].count == 0 && program.rows[3].count == 0;
+bool board_empty(const ProgramState& program) {
+  const RowTally& rows = program.game.rows;
+  return rows[1].count == 0 && rows[2].count == 0 && rows[3].count == 0;
 }
 
 // The program from start to exit: loading the images, the menu, one game of
@@ -59,8 +60,8 @@ void BM_WholeProgramWithOneGame(benchmark::State& state) {
     BenchMachine bench(script);
     bench.machine().set_game_directory(image_directory().path());
     bench.machine().speaker().signal().keep_history(false);
-    const int status = run_botling_nim();
-    if (status != 0 || !board_empty() || program.turn.move_number != 4) {
+    const int status = bench.run_botling_nim();
+    if (status != 0 || !board_empty(bench.program) || bench.program.game.turn.move_number != 4) {
       state.SkipWithError("the script did not play the whole game");
       break;
     }
@@ -80,22 +81,23 @@ void BM_GameAgainstComputer(benchmark::State& state) {
   for (auto _ : state) {
     BenchMachine bench(script);
     bench.machine().speaker().signal().keep_history(false);
-    fill_sprite_store();
+    ProgramState& program = bench.program;
+    fill_sprite_store(program.sprites);
     seed_random(static_cast<std::uint32_t>(state.range(0)));
     program.options.second_player = computer_player;
     program.options.skill = 1;
     put_image(0, 0, program.sprites.screen_image, ImageAction::copy);
-    set_up_board();
+    bench.set_up_board();
     try {
-      play_game();
+      bench.play_game();
     } catch (const MachineStop&) {
       // The script ran out before the end screen's key.
     }
-    if (!board_empty()) {
+    if (!board_empty(program)) {
       state.SkipWithError("the game did not reach its end");
       break;
     }
-    moves = program.turn.move_number - 1;
+    moves = program.game.turn.move_number - 1;
   }
   state.SetLabel(std::to_string(moves) + " moves");
 }

@@ -26,3 +26,6 @@ add_custom_command(
   DEPENDS botnim-fontgen "${BOTNIM_FONT_BASE}" "${BOTNIM_FONT_EXTRA}"
   COMMENT "Building the code page 437 font table"
   VERBATIM)
+# The machine's library is in a directory of its own; this target lets it
+# wait for the table.
+add_custom_target(botnim_font DEPENDS "${BOTNIM_FONT_SOURCE}")

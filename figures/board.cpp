@@ -1,7 +1,6 @@
 #include "figures/figures.h"
 #include "figures/slot_template.h"
-#include "platform/services.h"
-#include "shell/program_state.h"
+#include "machine/services.h"
 
 namespace botnim {
 
@@ -13,14 +12,14 @@ BotlingSlot resting_figure(std::int16_t x, std::int16_t y, std::int16_t head,
                            std::int16_t right_arm, std::int16_t left_arm) {
   return {.x = x,
           .y = y,
-          .state = 1,
+          .state = slot_state::idle,
           .head_target = 0,
           .head_frame = head,
-          .right_arm_state = 1,
+          .right_arm_state = arm_state::resting,
           .right_arm_frame = right_arm,
-          .left_arm_state = 1,
+          .left_arm_state = arm_state::resting,
           .left_arm_frame = left_arm,
-          .blink_state = 1,
+          .blink_state = blink_state::open,
           .blow_frame = 0};
 }
 
@@ -46,15 +45,10 @@ SlotTable make_template() {
 
 const SlotTable slot_template = make_template();
 
-void set_up_board() {
-  program.turn.move_number = 1;
-  program.rows[1].count = 7;
-  program.rows[2].count = 5;
-  program.rows[3].count = 3;
-  program.slots = slot_template;
-  const SpriteStore& sprites = program.sprites;
+void set_up_board(SlotTable& slots, const SpriteStore& sprites) {
+  slots = slot_template;
   for (std::size_t k = 1; k <= slot_count; ++k) {
-    const BotlingSlot& slot = program.slots[k];
+    const BotlingSlot& slot = slots[k];
     put_image(slot.x, slot.y, sprites.head_frames[static_cast<std::size_t>(slot.head_frame)],
               ImageAction::copy);
     put_image(slot.x, slot.y + 18, sprites.body_image, ImageAction::copy);

@@ -2,7 +2,7 @@
 // The loaded images, one buffer per file, each of exactly its kind's size.
 #include <array>
 
-#include "platform/image_buffer.h"
+#include "machine/image_buffer.h"
 
 namespace botnim {
 

@@ -3,8 +3,7 @@
 #include <array>
 
 #include "game/game.h"
-#include "platform/services.h"
-#include "shell/program_state.h"
+#include "machine/services.h"
 
 namespace botnim {
 
@@ -24,52 +23,50 @@ constexpr std::array<std::array<std::int16_t, 3>, 6> row_orders = {{
     {3, 2, 1},
 }};
 
-RowRecord& row(int number) { return program.rows[static_cast<std::size_t>(number)]; }
+RowRecord& row(RowTally& rows, int number) { return rows[static_cast<std::size_t>(number)]; }
 
-bool balanced() {
-  const ColumnSums& sums = program.column_sums;
+bool balanced(const ColumnSums& sums) {
   return sums.sum4 % 2 == 0 && sums.sum2 % 2 == 0 && sums.sum1 % 2 == 0;
 }
 
-bool board_empty() {
+bool board_empty(RowTally& rows) {
   for (int r = first_row; r <= last_row; ++r)
-    if (row(r).count > 0) return false;
+    if (row(rows, r).count > 0) return false;
   return true;
 }
 
-void draw_row_order() {
+void draw_row_order(TurnState& turn) {
   const int draw = random_number() % 7;
-  if (draw < 6) program.turn.row_order = row_orders[static_cast<std::size_t>(draw)];
+  if (draw < 6) turn.row_order = row_orders[static_cast<std::size_t>(draw)];
 }
 
 }  // namespace
 
-void split_rows() {
+void split_rows(RowTally& rows, ColumnSums& sums) {
   for (int r = first_row; r <= last_row; ++r) {
-    RowRecord& record = row(r);
+    RowRecord& record = row(rows, r);
     // A count outside 0..7 keeps the bits it had; play never makes one.
     if (record.count < 0 || record.count > 7) continue;
     record.bit4 = static_cast<std::int16_t>((record.count >> 2) & 1);
     record.bit2 = static_cast<std::int16_t>((record.count >> 1) & 1);
     record.bit1 = static_cast<std::int16_t>(record.count & 1);
   }
-  ColumnSums& sums = program.column_sums;
   sums = {};
   for (int r = first_row; r <= last_row; ++r) {
-    sums.sum4 = static_cast<std::int16_t>(sums.sum4 + row(r).bit4);
-    sums.sum2 = static_cast<std::int16_t>(sums.sum2 + row(r).bit2);
-    sums.sum1 = static_cast<std::int16_t>(sums.sum1 + row(r).bit1);
+    sums.sum4 = static_cast<std::int16_t>(sums.sum4 + row(rows, r).bit4);
+    sums.sum2 = static_cast<std::int16_t>(sums.sum2 + row(rows, r).bit2);
+    sums.sum1 = static_cast<std::int16_t>(sums.sum1 + row(rows, r).bit1);
   }
 }
 
-void find_balancing_move() {
-  TurnState& turn = program.turn;
+bool find_balancing_move(GameRecords& records) {
+  TurnState& turn = records.turn;
   for (const std::int16_t entry : turn.row_order) {
     // An entry of 0 names record 0, which never holds a botling; anything
     // else outside the rows is treated the same way.
     const std::int16_t r = (entry >= first_row && entry <= last_row) ? entry : 0;
     turn.chosen_row = entry;
-    RowRecord& record = row(r);
+    RowRecord& record = row(records.rows, r);
     record.trial = record.count;
     if (record.trial <= 0) {
       record.count = record.trial;
@@ -78,35 +75,34 @@ void find_balancing_move() {
     // Try every smaller count, largest take first; only one can balance.
     for (std::int16_t candidate = 0; candidate < record.trial; ++candidate) {
       record.count = candidate;
-      split_rows();
-      if (balanced()) {
+      split_rows(records.rows, records.column_sums);
+      if (balanced(records.column_sums)) {
         turn.take_count = static_cast<std::int16_t>(record.trial - candidate);
         record.count = record.trial;
-        turn.move_done = 1;
-        return;
+        return true;
       }
     }
     record.count = record.trial;
   }
-  turn.move_done = 0;
+  return false;
 }
 
-void choose_computer_move() {
-  TurnState& turn = program.turn;
+bool choose_computer_move(GameRecords& records, std::int16_t skill) {
+  TurnState& turn = records.turn;
   // With every row empty no move fits and the random draw below would never
   // end; the game never asks then, and the move is left as it was.
-  if (board_empty()) return;
-  split_rows();
-  const bool search_allowed = turn.move_number > 4 * (program.options.skill - 1);
-  if (!balanced() && search_allowed) {
-    draw_row_order();
-    find_balancing_move();
-    if (turn.move_done == 1) return;
+  if (board_empty(records.rows)) return false;
+  split_rows(records.rows, records.column_sums);
+  const bool search_allowed = turn.move_number > 4 * (skill - 1);
+  if (!balanced(records.column_sums) && search_allowed) {
+    draw_row_order(turn);
+    if (find_balancing_move(records)) return true;
   }
   do {
     turn.chosen_row = static_cast<std::int16_t>(random_number() % 3 + 1);
     turn.take_count = static_cast<std::int16_t>(random_number() % 2 + 1);
-  } while (turn.take_count > row(turn.chosen_row).count);
+  } while (turn.take_count > row(records.rows, turn.chosen_row).count);
+  return false;
 }
 
 }  // namespace botnim

@@ -6,8 +6,7 @@
 
 #include "figures/figures.h"
 #include "game/game.h"
-#include "platform/services.h"
-#include "shell/program_state.h"
+#include "machine/services.h"
 #include "sound/speaker_effects.h"
 
 namespace botnim {
@@ -38,74 +37,82 @@ constexpr int erase_colour = 0;
 constexpr std::int16_t burst_effect = 2;
 constexpr std::int16_t sweep_effect = 1;
 
-BotlingSlot& slot(int number) { return program.slots[static_cast<std::size_t>(number)]; }
+// The sequence of one move: the gunner's slot number and what it works on.
+struct Sequence {
+  GameTable& table;
+  std::int16_t gunner_number;
 
-void tick(std::int16_t excluded) { animation_tick(all_first, all_last, excluded); }
+  BotlingSlot& slot(int number) { return table.figures.slots[static_cast<std::size_t>(number)]; }
+  BotlingSlot& gunner() { return slot(gunner_number); }
+  void tick(std::int16_t excluded) { animation_tick(table.figures, all_first, all_last, excluded); }
+  bool sound_on() const { return table.options.sound_on == 1; }
 
-void draw_head(const BotlingSlot& gunner, std::int16_t frame) {
-  put_image(gunner.x, gunner.y, program.sprites.head_frames[static_cast<std::size_t>(frame)],
-            ImageAction::copy);
-  busy_delay(tick_count);
-}
-
-void draw_gun_arm(const BotlingSlot& gunner, std::size_t frame) {
-  put_image(gunner.x + gun_arm_dx, gunner.y + gun_arm_dy, program.sprites.fire_frames[frame],
-            ImageAction::copy);
-}
+  void draw_head(std::int16_t frame) {
+    const BotlingSlot& g = gunner();
+    put_image(g.x, g.y, table.figures.sprites.head_frames[static_cast<std::size_t>(frame)],
+              ImageAction::copy);
+    busy_delay(table.figures.delay_count, tick_count);
+  }
+  void draw_gun_arm(std::size_t frame) {
+    const BotlingSlot& g = gunner();
+    put_image(g.x + gun_arm_dx, g.y + gun_arm_dy, table.figures.sprites.fire_frames[frame],
+              ImageAction::copy);
+  }
+};
 
 // Turns the gunner's head toward `target` over six ticks that leave it free
 // to blink or move an arm.
-void turn_head(std::int16_t gunner_number, std::int16_t target) {
-  BotlingSlot& gunner = slot(gunner_number);
+void turn_head(Sequence& s, std::int16_t target) {
+  BotlingSlot& gunner = s.gunner();
   gunner.head_target = target;
   for (int i = 0; i < 6; ++i) {
-    gunner.state = 2;
-    tick(nobody);
+    gunner.state = slot_state::turning_head;
+    s.tick(nobody);
   }
 }
 
 // Three passes of the gesture, or four when the fourth draw is odd; a fresh
 // draw comes before every pass, the one that stops the gesture included.
-void gesture(std::int16_t gunner_number, std::span<const std::int16_t> frames) {
+void gesture(Sequence& s, std::span<const std::int16_t> frames) {
   for (int passes = 0; passes < random_number() % 2 + 3; ++passes) {
     for (const std::int16_t frame : frames) {
-      BotlingSlot& gunner = slot(gunner_number);
-      gunner.blink_state = 1;
+      BotlingSlot& gunner = s.gunner();
+      gunner.blink_state = blink_state::open;
       gunner.head_frame = frame;
-      gunner.state = 2;
-      tick(gunner_number);
+      gunner.state = slot_state::turning_head;
+      s.tick(s.gunner_number);
     }
   }
 }
 
-void pause_without_blink(std::int16_t gunner_number) {
-  slot(gunner_number).blink_state = 1;
-  for (int i = 0; i < 4; ++i) tick(gunner_number);
+void pause_without_blink(Sequence& s) {
+  s.gunner().blink_state = blink_state::open;
+  for (int i = 0; i < 4; ++i) s.tick(s.gunner_number);
 }
 
-void opening_look(std::int16_t gunner_number) {
-  turn_head(gunner_number, head_down_row);
-  draw_head(slot(gunner_number), head_down_row);
-  for (int i = 0; i < 6; ++i) tick(gunner_number);
-  turn_head(gunner_number, head_ahead);
-  draw_head(slot(gunner_number), head_ahead);
+void opening_look(Sequence& s) {
+  turn_head(s, head_down_row);
+  s.draw_head(head_down_row);
+  for (int i = 0; i < 6; ++i) s.tick(s.gunner_number);
+  turn_head(s, head_ahead);
+  s.draw_head(head_ahead);
 }
 
-void fire_at(std::int16_t gunner_number, std::int16_t target_number) {
-  const BotlingSlot& gunner = slot(gunner_number);
-  BotlingSlot& target = slot(target_number);
-  target.state = 0;
-  slot(gunner_number).blink_state = 1;
+void fire_at(Sequence& s, std::int16_t target_number) {
+  const BotlingSlot& gunner = s.gunner();
+  BotlingSlot& target = s.slot(target_number);
+  target.state = slot_state::blowing_up;
+  s.gunner().blink_state = blink_state::open;
   set_draw_colour(shot_colour);
   const int aim_x = target.x + aim_dx;
   for (int x = gunner.x + muzzle_dx; x < aim_x; x += dash_spacing) {
     move_to(x + dash_length, gunner.y + shot_dy);
     line_to(x, target.y + shot_dy);
   }
-  play_burst(burst_effect);
-  tick(gunner_number);
+  play_burst(burst_effect, s.sound_on());
+  s.tick(s.gunner_number);
   set_draw_colour(erase_colour);
-  play_sweep(sweep_effect);
+  play_sweep(sweep_effect, s.sound_on());
   move_to(gunner.x + muzzle_dx, gunner.y + shot_dy);
   line_to(aim_x, target.y + shot_dy);
 }
@@ -119,63 +126,57 @@ std::int16_t first_standing_slot(std::int16_t row, std::int16_t count) {
   return static_cast<std::int16_t>(slot_after_row[static_cast<std::size_t>(row)] - count);
 }
 
-void carry_out(std::int16_t gunner_number, RowRecord& record) {
-  TurnState& turn = program.turn;
-  gesture(gunner_number, nod_frames);
+void carry_out(Sequence& s, RowRecord& record) {
+  const TurnState& turn = s.table.records.turn;
+  gesture(s, nod_frames);
 
   // Raise the gun while the head turns back down the row.
-  slot(gunner_number).head_target = head_down_row;
+  s.gunner().head_target = head_down_row;
   for (std::size_t frame = 0; frame < 6; ++frame) {
-    slot(gunner_number).state = 2;
-    draw_gun_arm(slot(gunner_number), frame);
-    tick(gunner_number);
+    s.gunner().state = slot_state::turning_head;
+    s.draw_gun_arm(frame);
+    s.tick(s.gunner_number);
   }
-  draw_head(slot(gunner_number), head_down_row);
-  pause_without_blink(gunner_number);
+  s.draw_head(head_down_row);
+  pause_without_blink(s);
 
   const std::int16_t first_target = first_standing_slot(turn.chosen_row, record.count);
-  for (int k = 0; k < turn.take_count; ++k)
-    fire_at(gunner_number, static_cast<std::int16_t>(first_target + k));
-  pause_without_blink(gunner_number);
+  for (int k = 0; k < turn.take_count; ++k) fire_at(s, static_cast<std::int16_t>(first_target + k));
+  pause_without_blink(s);
 
   // Lower the gun while the head turns back to the player.
-  slot(gunner_number).head_target = head_ahead;
+  s.gunner().head_target = head_ahead;
   for (std::size_t frame = 6; frame-- > 0;) {
-    slot(gunner_number).state = 2;
-    draw_gun_arm(slot(gunner_number), frame);
-    tick(nobody);
+    s.gunner().state = slot_state::turning_head;
+    s.draw_gun_arm(frame);
+    s.tick(nobody);
   }
-  draw_head(slot(gunner_number), head_ahead);
+  s.draw_head(head_ahead);
 
   record.count = static_cast<std::int16_t>(record.count - turn.take_count);
-  turn.move_done = 1;
 }
 
-void refuse(std::int16_t gunner_number) {
-  gesture(gunner_number, shake_frames);
-  BotlingSlot& gunner = slot(gunner_number);
+void refuse(Sequence& s) {
+  gesture(s, shake_frames);
+  BotlingSlot& gunner = s.gunner();
   gunner.head_frame = 2;
   for (int i = 0; i < 4; ++i) {
-    gunner.state = 2;
+    gunner.state = slot_state::turning_head;
     gunner.head_target = head_ahead;
-    tick(nobody);
+    s.tick(nobody);
   }
-  program.turn.move_done = 0;
 }
 
 }  // namespace
 
-void run_firing_sequence() {
-  TurnState& turn = program.turn;
+bool run_firing_sequence(GameTable& table) {
+  const TurnState& turn = table.records.turn;
   // A row that is not on the board has no gunner to answer it.
-  if (turn.chosen_row < 1 || turn.chosen_row > 3) {
-    turn.move_done = 0;
-    return;
-  }
-  const auto gunner_number = static_cast<std::int16_t>(gunner_slot(turn.chosen_row));
-  RowRecord& record = program.rows[static_cast<std::size_t>(turn.chosen_row)];
+  if (turn.chosen_row < 1 || turn.chosen_row > 3) return false;
+  Sequence s{table, static_cast<std::int16_t>(gunner_slot(turn.chosen_row))};
+  RowRecord& record = table.records.rows[static_cast<std::size_t>(turn.chosen_row)];
 
-  opening_look(gunner_number);
+  opening_look(s);
 
   // A take of less than one would leave the row as it is (or grow it), and a
   // count beyond the row's room names no botling to shoot at: both are refused
@@ -184,9 +185,10 @@ void run_firing_sequence() {
   const bool legal = standing != 0 && turn.take_count <= standing && turn.take_count >= 1 &&
                      standing <= row_capacity[static_cast<std::size_t>(turn.chosen_row)];
   if (legal)
-    carry_out(gunner_number, record);
+    carry_out(s, record);
   else
-    refuse(gunner_number);
+    refuse(s);
+  return legal;
 }
 
 }  // namespace botnim

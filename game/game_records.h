@@ -1,5 +1,5 @@
 #pragma once
-// The records the menu, the game and the computer player share.
+// The records of the game, and the options the menu sets for it.
 #include <array>
 #include <cstdint>
 
@@ -36,12 +36,18 @@ struct ColumnSums {
 };
 
 struct TurnState {
-  std::int16_t chosen_row = 0;   // 1-3
-  std::int16_t take_count = 0;   // 1-7
-  std::int16_t move_done = 0;    // 0 or 1
-  std::int16_t game_live = 0;    // 0 once a person cancels
-  std::int16_t move_number = 0;  // turn of the current game, from 1
+  std::int16_t chosen_row = 0;              // 1-3
+  std::int16_t take_count = 0;              // 1-7
+  std::int16_t move_number = 0;             // turn of the current game, from 1
   std::array<std::int16_t, 3> row_order{};  // all 0 until the computer's first draw
+};
+
+// The game's own records: the board's rows, the computer's column sums and
+// the turn.
+struct GameRecords {
+  RowTally rows;
+  ColumnSums column_sums;
+  TurnState turn;
 };
 
 }  // namespace botnim

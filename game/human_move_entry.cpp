@@ -3,8 +3,8 @@
 #include "figures/figures.h"
 #include "game/game.h"
 #include "game/key_input.h"
-#include "platform/services.h"
-#include "shell/program_state.h"
+#include "machine/pc_keys.h"
+#include "machine/services.h"
 
 namespace botnim {
 
@@ -15,32 +15,23 @@ constexpr int status_row = 22;
 constexpr int prompt_column = 7;
 constexpr const char* blank_line = "                             ";  // 29 blanks
 
-constexpr int escape_key = 27;
-constexpr int space_key = 32;
+constexpr int escape_key = pc_key::escape;
+constexpr int space_key = pc_key::space;
 
-void print_at(int row, int column, const char* text) {
-  set_text_position(row, column);
-  print_text(text);
-}
-
-int read_entry_key() {
-  return read_whole_key([] { animation_tick(1, 18, 0); });
+int read_entry_key(FigureStage& figures) {
+  return read_whole_key([&figures] { animation_tick(figures, 1, 18, 0); });
 }
 
 }  // namespace
 
-void enter_human_move() {
-  TurnState& turn = program.turn;
-  turn.game_live = 1;
+MoveEntry enter_human_move(GameTable& table) {
+  TurnState& turn = table.records.turn;
   while (true) {
     turn.chosen_row = 0;
     print_at(prompt_row, prompt_column, "   Which Row:  1, 2, or 3?");
     while (turn.chosen_row == 0) {
-      const int key = read_entry_key();
-      if (key == escape_key) {
-        turn.game_live = 0;
-        return;
-      }
+      const int key = read_entry_key(table.figures);
+      if (key == escape_key) return MoveEntry::cancelled;
       if (key >= '1' && key <= '3') turn.chosen_row = static_cast<std::int16_t>(key - '0');
     }
 
@@ -49,11 +40,8 @@ void enter_human_move() {
     print_text(" Take how many from row %d?  ", turn.chosen_row);
     bool back_to_row = false;
     while (turn.take_count == 0 && !back_to_row) {
-      const int key = read_entry_key();
-      if (key == escape_key) {
-        turn.game_live = 0;
-        return;
-      }
+      const int key = read_entry_key(table.figures);
+      if (key == escape_key) return MoveEntry::cancelled;
       if (key == space_key) back_to_row = true;
       if (key >= '1' && key <= '7') turn.take_count = static_cast<std::int16_t>(key - '0');
     }
@@ -61,6 +49,7 @@ void enter_human_move() {
   }
   print_at(status_row, prompt_column, blank_line);
   print_at(prompt_row, prompt_column, blank_line);
+  return MoveEntry::chosen;
 }
 
 }  // namespace botnim

@@ -3,12 +3,10 @@
 // the game does it.
 #include <concepts>
 
-#include "platform/services.h"
+#include "machine/pc_keys.h"
+#include "machine/services.h"
 
 namespace botnim {
-
-constexpr int extended_prefix = 0;
-constexpr int extended_prefix_e0 = 0xE0;
 
 // Runs `idle` while no key is waiting, then reads one key. An extended key's
 // prefix is followed at once by its scan code, which is returned in its place.
@@ -16,7 +14,7 @@ template <std::invocable Idle>
 int read_whole_key(Idle idle) {
   while (key_waiting() == 0) idle();
   int code = read_key();
-  if (code == extended_prefix || code == extended_prefix_e0) code = read_key();
+  if (pc_key::is_extended_prefix(code)) code = read_key();
   return code;
 }
 

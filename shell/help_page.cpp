@@ -2,9 +2,8 @@
 
 #include <string_view>
 
-#include "platform/services.h"
-#include "shell/key_codes.h"
-#include "shell/program_state.h"
+#include "machine/pc_keys.h"
+#include "machine/services.h"
 
 namespace botnim {
 
@@ -37,8 +36,7 @@ static_assert(every_line_full());
 
 }  // namespace
 
-void show_help() {
-  const ImageBuffer& background = program.sprites.screen_image;
+void show_help(const ImageBuffer& background) {
   put_image(0, 0, background, ImageAction::copy);
   for (std::size_t i = 0; i < help_line_count; ++i) {
     set_text_position(help_first_row + static_cast<int>(i), help_column);
@@ -48,8 +46,8 @@ void show_help() {
     while (!key_waiting()) {
     }
     int code = read_key();
-    if (key_code::is_extended_prefix(code)) code = read_key();
-    if (code == key_code::escape) break;
+    if (pc_key::is_extended_prefix(code)) code = read_key();
+    if (code == pc_key::escape) break;
   }
   put_image(0, 0, background, ImageAction::copy);
 }

@@ -3,6 +3,8 @@
 // background, closed only by ESC.
 #include <cstddef>
 
+#include "machine/image_buffer.h"
+
 namespace botnim {
 
 inline constexpr std::size_t help_line_count = 21;
@@ -16,6 +18,6 @@ extern const char help_lines[help_line_count][help_line_length + 1];
 
 // Covers the menu with the background, prints the page, waits (a plain busy
 // poll, nothing moves) for a code of 27, then puts the background back.
-void show_help();
+void show_help(const ImageBuffer& background);
 
 }  // namespace botnim

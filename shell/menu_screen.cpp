@@ -4,8 +4,7 @@
 #include <string_view>
 
 #include "figures/figures.h"
-#include "platform/services.h"
-#include "shell/program_state.h"
+#include "machine/services.h"
 
 namespace botnim {
 
@@ -23,11 +22,6 @@ constexpr std::array<int, 6> sweep_frames = {2, 3, 4, 4, 3, 2};
 
 constexpr int marker_row = 19;
 constexpr char marker_character = 24;  // an upward arrow in code page 437
-
-void print_at(int row, int column, std::string_view text) {
-  set_text_position(row, column);
-  print_text(text);
-}
 
 std::string_view player_name(int player) {
   switch (player) {
@@ -51,8 +45,7 @@ std::string_view skill_name(int skill) {
   }
 }
 
-void draw_figure() {
-  const SpriteStore& sprites = program.sprites;
+void draw_figure(const SpriteStore& sprites) {
   put_image(figure_x, figure_y, sprites.head_frames[resting_head], ImageAction::copy);
   put_image(figure_x, figure_y + 18, sprites.body_image, ImageAction::copy);
   put_image(figure_x + 16, figure_y + 18, sprites.arm_frames[right_arm], ImageAction::copy);
@@ -61,7 +54,7 @@ void draw_figure() {
 
 }  // namespace
 
-void draw_menu() {
+void draw_menu(const ProgramState& program) {
   const GameOptions& options = program.options;
   print_at(6, 8, "<1> Play Botling Nim");
   print_at(7, 8, "<2> Quit Botling Nim");
@@ -87,15 +80,15 @@ void draw_menu() {
   set_text_position(marker_row, program.speed_mark / 2 + 6);
   print_text("%c", marker_character);
   print_at(22, 7, credit_line);
-  draw_figure();
+  draw_figure(program.sprites);
 }
 
-void sweep_head_until_key() {
-  const auto& heads = program.sprites.head_frames;
+void sweep_head_until_key(const SpriteStore& sprites, std::int16_t delay_count) {
+  const auto& heads = sprites.head_frames;
   while (!key_waiting()) {
     for (const int frame : sweep_frames) {
       put_image(figure_x, figure_y, heads[static_cast<std::size_t>(frame)], ImageAction::copy);
-      busy_delay(tick_count);
+      busy_delay(delay_count, tick_count);
     }
   }
 }

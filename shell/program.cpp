@@ -1,12 +1,11 @@
 #include "shell/program.h"
 
 #include "figures/figures.h"
-#include "platform/machine.h"
-#include "platform/services.h"
-#include "shell/key_codes.h"
+#include "machine/machine.h"
+#include "machine/pc_keys.h"
+#include "machine/services.h"
 #include "shell/menu_keys.h"
 #include "shell/menu_screen.h"
-#include "shell/program_state.h"
 #include "shell/settings_file.h"
 
 namespace botnim {
@@ -28,10 +27,8 @@ int stop_with_message(const char* message) {
 
 // Reads CONFIG.BOT into the live values, used as they stand; without the
 // file the defaults apply.
-void take_settings() {
-  program.files_ok = 1;
-  read_settings();
-  if (program.files_ok == 1) {
+void take_settings(ProgramState& program) {
+  if (read_settings(program.settings)) {
     program.delay_count = program.settings.delay_count;
     program.options.palette = program.settings.palette;
     program.speed_mark = program.settings.speed_mark;
@@ -45,12 +42,12 @@ void take_settings() {
 // The orderly end: the live values go back into CONFIG.BOT (when it was
 // read, or found missing, at start-up) and the start mode returns. The
 // screen is not cleared first.
-int finish(bool save) {
+int finish(ProgramState& program, bool save) {
   if (save) {
     program.settings = {.delay_count = program.delay_count,
                         .palette = program.options.palette,
                         .speed_mark = program.speed_mark};
-    save_settings();
+    save_settings(program.settings);
   }
   restore_start_mode();
   return 0;
@@ -58,32 +55,31 @@ int finish(bool save) {
 
 // One pass after another until a quit key: draw the menu, sweep the figure's
 // head until a key is waiting, read the key and act on it.
-void run_menu() {
+void run_menu(ProgramState& program) {
   for (;;) {
-    draw_menu();
-    sweep_head_until_key();
+    draw_menu(program);
+    sweep_head_until_key(program.sprites, program.delay_count);
     int code = read_key();
-    if (key_code::is_extended_prefix(code)) {
+    if (pc_key::is_extended_prefix(code)) {
       // The scan code is fetched at once; the key table is not consulted.
       code = read_key();
-      act_on_extended_menu_key(code);
-    } else if (act_on_menu_key(code) == MenuOutcome::quit) {
+      act_on_extended_menu_key(program, code);
+    } else if (act_on_menu_key(program, code) == MenuOutcome::quit) {
       return;
     }
     // Whichever way it came, a code of 27 quits: ESC, or an extended key
     // whose scan code is 27.
-    if (code == key_code::escape) return;
+    if (code == pc_key::escape) return;
   }
 }
 
 }  // namespace
 
-int run_botling_nim() {
+int run_botling_nim(ProgramState& program) {
   bool settings_read = false;
   try {
     GameOptions& options = program.options;
     program.speed_mark = 1;
-    program.files_ok = 0;
     options.first_player = player_one;
     options.second_player = player_two;
     options.skill = 2;
@@ -94,26 +90,24 @@ int run_botling_nim() {
     clear_screen();
     seed_random(clock_seconds() & 0xFFFF);
 
-    take_settings();
+    take_settings(program);
     settings_read = true;
     select_palette(options.palette);
 
     set_text_position(18, 7);
     print_text("Loading Program");
-    program.files_ok = 1;
-    load_sprites();
     // The settings are not saved on this path.
-    if (program.files_ok == 0) return stop_with_message("Cannot Load Necessary Files.");
+    if (!load_sprites(program.sprites)) return stop_with_message("Cannot Load Necessary Files.");
 
     put_image(0, 0, program.sprites.screen_image, ImageAction::copy);
-    run_menu();
-    return finish(true);
+    run_menu(program);
+    return finish(program, true);
   } catch (const MachineStop& stop) {
     // The window was closed or the process told to stop: end as the menu's
     // quit does, but never write over CONFIG.BOT before it has been read.
     // Other reasons belong to whoever runs the machine.
     if (stop.reason != MachineStop::Reason::quit_requested) throw;
-    return finish(settings_read);
+    return finish(program, settings_read);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "shell/settings_file.h"
 
-#include "platform/game_files.h"
-#include "shell/program_state.h"
+#include "machine/game_files.h"
 
 namespace botnim {
 
@@ -33,19 +32,17 @@ Settings settings_from_bytes(const std::array<std::uint8_t, settings_file_size>&
           .speed_mark = get_word(&bytes[4])};
 }
 
-void read_settings() {
+bool read_settings(Settings& settings) {
   // Reading into the record's own bytes is what lets a short file keep the
   // rest of the record as it was.
-  auto bytes = settings_bytes(program.settings);
-  if (!read_file_block(settings_file_name, bytes)) {
-    program.files_ok = 0;
-    return;
-  }
-  program.settings = settings_from_bytes(bytes);
+  auto bytes = settings_bytes(settings);
+  if (!read_file_block(settings_file_name, bytes)) return false;
+  settings = settings_from_bytes(bytes);
+  return true;
 }
 
-void save_settings() {
-  const auto bytes = settings_bytes(program.settings);
+void save_settings(const Settings& settings) {
+  const auto bytes = settings_bytes(settings);
   write_file_block(settings_file_name, bytes);
 }
 

@@ -16,14 +16,14 @@ inline constexpr std::size_t settings_file_size = 6;
 std::array<std::uint8_t, settings_file_size> settings_bytes(const Settings& settings);
 Settings settings_from_bytes(const std::array<std::uint8_t, settings_file_size>& bytes);
 
-// Fills program.settings from the file. A file that cannot be opened clears
-// program.files_ok and leaves the record alone; a short file replaces only
-// the bytes it holds, so the rest of the record keeps what it held, byte by
-// byte; bytes after the sixth are ignored. Nothing is checked or reported.
-void read_settings();
+// Fills `settings` from the file. A file that cannot be opened gives false
+// and leaves the record alone; a short file replaces only the bytes it
+// holds, so the rest of the record keeps what it held, byte by byte; bytes
+// after the sixth are ignored. Nothing is checked.
+bool read_settings(Settings& settings);
 
-// Writes program.settings as exactly six bytes, creating or emptying the
-// file. A file that cannot be written is silently given up.
-void save_settings();
+// Writes `settings` as exactly six bytes, creating or emptying the file. A
+// file that cannot be written is silently given up.
+void save_settings(const Settings& settings);
 
 }  // namespace botnim

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "shell/program_state.h"
-
 namespace botnim {
 
 namespace {
@@ -15,18 +13,14 @@ constexpr std::int16_t last_mark = 59;
 
 }  // namespace
 
-void speed_up() {
-  std::int16_t& mark = program.speed_mark;
-  std::int16_t& delay = program.delay_count;
+void speed_up(std::int16_t& delay, std::int16_t& mark) {
   if (mark < last_mark) ++mark;
   const int step = delay > 1000 ? 1000 : delay > 100 ? 100 : delay > 10 ? 10 : 1;
   // A delay of 1 or below (0 or negative from the file) becomes 1.
   delay = delay > fastest_delay ? static_cast<std::int16_t>(delay - step) : fastest_delay;
 }
 
-void slow_down() {
-  std::int16_t& mark = program.speed_mark;
-  std::int16_t& delay = program.delay_count;
+void slow_down(std::int16_t& delay, std::int16_t& mark) {
   if (mark > first_mark) --mark;
   const int step = delay >= 1000 ? 1000 : delay >= 100 ? 100 : delay >= 10 ? 10 : 1;
   if (delay < slowest_delay) {

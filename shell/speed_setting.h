@@ -7,9 +7,13 @@
 // 900 ... 100, 90 ... 10, 9 ... 1). Faster picks its step with greater-than
 // and slower with greater-or-equal, so on the ladder each step is undone
 // exactly by the opposite key; a value off the ladder stays off it.
+#include <cstdint>
+
 namespace botnim {
 
-void speed_up();   // "+": toward delay_count 1 and speed_mark 59
-void slow_down();  // "-": toward delay_count 32000 and speed_mark 1
+// "+": toward delay_count 1 and speed_mark 59.
+void speed_up(std::int16_t& delay_count, std::int16_t& speed_mark);
+// "-": toward delay_count 32000 and speed_mark 1.
+void slow_down(std::int16_t& delay_count, std::int16_t& speed_mark);
 
 }  // namespace botnim

@@ -6,9 +6,9 @@
 
 #include "figures/slot_template.h"
 #include "game_files_fixture.h"
+#include "machine/game_files.h"
+#include "machine/services.h"
 #include "machine_fixture.h"
-#include "platform/game_files.h"
-#include "platform/services.h"
 
 namespace botnim {
 namespace {
@@ -22,11 +22,7 @@ class FiguresTest : public MachineTest {
     ASSERT_EQ(enter_graphics_mode(), 1);
     m().set_game_directory(files_.path());
   }
-  void load() {
-    program.files_ok = 1;
-    load_sprites();
-    ASSERT_EQ(program.files_ok, 1);
-  }
+  void load() { ASSERT_TRUE(load_sprites()); }
   // Seeds the generator so that the next `draws` numbers are divisible by
   // neither 15 nor 37: no random head turn, arm move or blink starts.
   void seed_quiet(int draws) {
@@ -74,9 +70,7 @@ TEST_F(FiguresTest, LoadSpritesFillsEveryEntryOfItsKindsSize) {
 
 TEST_F(FiguresTest, AMissingFileFailsButEveryLaterEntryIsStillTried) {
   files_.remove("ARMS_E.BIN");
-  program.files_ok = 1;
-  load_sprites();
-  EXPECT_EQ(program.files_ok, 0);
+  EXPECT_FALSE(load_sprites());
   const auto opens = events_starting("open");
   ASSERT_EQ(opens.size(), 42u);
   EXPECT_EQ(opens[29], "open ARMS_E.BIN rb fail");
@@ -104,16 +98,16 @@ TEST_F(FiguresTest, ShortFilesAreZeroFilledLongOnesCutAndCaseIgnored) {
 
 TEST_F(FiguresTest, SetUpBoardResetsTheGameAndDrawsEachFigureWhole) {
   load();
-  program.turn.move_number = 9;
-  program.rows[2].trial = 4;
+  program.game.turn.move_number = 9;
+  program.game.rows[2].trial = 4;
   program.slots[3].state = 0;
   clear_trace();
   set_up_board();
-  EXPECT_EQ(program.turn.move_number, 1);
-  EXPECT_EQ(program.rows[1].count, 7);
-  EXPECT_EQ(program.rows[2].count, 5);
-  EXPECT_EQ(program.rows[3].count, 3);
-  EXPECT_EQ(program.rows[2].trial, 4);  // nothing else of the tally is touched
+  EXPECT_EQ(program.game.turn.move_number, 1);
+  EXPECT_EQ(program.game.rows[1].count, 7);
+  EXPECT_EQ(program.game.rows[2].count, 5);
+  EXPECT_EQ(program.game.rows[3].count, 3);
+  EXPECT_EQ(program.game.rows[2].trial, 4);  // nothing else of the tally is touched
   EXPECT_EQ(program.slots, slot_template);
 
   const auto drawn = images_drawn();

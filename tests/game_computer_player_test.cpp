@@ -6,7 +6,7 @@
 
 #include "game/game.h"
 #include "game_fixture.h"
-#include "platform/services.h"
+#include "machine/services.h"
 #include "shell/program_state.h"
 
 namespace botnim {
@@ -26,10 +26,10 @@ class ComputerPlayerTest : public MachineTest {
  protected:
   void set_rows(const Counts& counts) {
     for (std::size_t r = 0; r < 3; ++r)
-      program.rows[r + 1].count = static_cast<std::int16_t>(counts[r]);
+      program.game.rows[r + 1].count = static_cast<std::int16_t>(counts[r]);
   }
   Counts rows() const {
-    return {program.rows[1].count, program.rows[2].count, program.rows[3].count};
+    return {program.game.rows[1].count, program.game.rows[2].count, program.game.rows[3].count};
   }
   // Seeds the generator so that its first draw gives `remainder` modulo 7.
   void seed_for_order_draw(int remainder) {
@@ -42,11 +42,13 @@ class ComputerPlayerTest : public MachineTest {
   void choose(const Counts& counts, int skill, int move_number) {
     set_rows(counts);
     program.options.skill = static_cast<std::int16_t>(skill);
-    program.turn.move_number = static_cast<std::int16_t>(move_number);
-    program.turn.move_done = 0;
-    choose_computer_move();
+    program.game.turn.move_number = static_cast<std::int16_t>(move_number);
+    balancing_ = choose_computer_move();
   }
-  std::pair<int, int> move() const { return {program.turn.chosen_row, program.turn.take_count}; }
+  bool balancing_ = false;  // whether the last choice was the balancing move
+  std::pair<int, int> move() const {
+    return {program.game.turn.chosen_row, program.game.turn.take_count};
+  }
 };
 
 int nim_sum(const Counts& c) { return c[0] ^ c[1] ^ c[2]; }
@@ -68,7 +70,7 @@ TEST_F(ComputerPlayerTest, EveryPositionFollowsTheNimSumRuleAtEveryAbilityAndTur
             SCOPED_TRACE(::testing::Message()
                          << a << "," << b << "," << c << " skill " << skill << " turn " << turn);
             m().random().seed(++seed);
-            const Order before = program.turn.row_order;
+            const Order before = program.game.turn.row_order;
             const int first_draw = first_draws(seed, 1)[0];
             choose(counts, skill, turn);
             EXPECT_EQ(rows(), counts);
@@ -82,7 +84,7 @@ TEST_F(ComputerPlayerTest, EveryPositionFollowsTheNimSumRuleAtEveryAbilityAndTur
             Order order = before;
             if (searches && first_draw % 7 != 6)
               order = order_for_draw[static_cast<std::size_t>(first_draw % 7)];
-            EXPECT_EQ(program.turn.row_order, order);
+            EXPECT_EQ(program.game.turn.row_order, order);
 
             int expected_row = 0;
             if (searches)
@@ -99,10 +101,10 @@ TEST_F(ComputerPlayerTest, EveryPositionFollowsTheNimSumRuleAtEveryAbilityAndTur
               after[static_cast<std::size_t>(row - 1)] -= take;
               EXPECT_EQ(row, expected_row);
               EXPECT_EQ(nim_sum(after), 0);
-              EXPECT_EQ(program.turn.move_done, 1);
+              EXPECT_TRUE(balancing_);
             } else {
               EXPECT_LE(take, 2);
-              EXPECT_EQ(program.turn.move_done, 0);
+              EXPECT_FALSE(balancing_);
             }
           }
       }
@@ -127,7 +129,7 @@ TEST_F(ComputerPlayerTest, ExamplePositionsWithEachRowOrder) {
     seed_for_order_draw(c.order_draw);
     choose(c.counts, 1, 1);
     EXPECT_EQ(move(), c.move);
-    EXPECT_EQ(program.turn.move_done, 1);
+    EXPECT_TRUE(balancing_);
   }
 }
 
@@ -136,18 +138,18 @@ TEST_F(ComputerPlayerTest, ADrawOfSixKeepsTheLastOrderAndTheAllZeroOrderFindsNot
   // examines nothing and the random move follows.
   seed_for_order_draw(6);
   choose({0, 0, 5}, 1, 1);
-  EXPECT_EQ(program.turn.row_order, (Order{0, 0, 0}));
-  EXPECT_EQ(program.turn.move_done, 0);
-  EXPECT_EQ(program.turn.chosen_row, 3);
-  EXPECT_LE(program.turn.take_count, 2);
+  EXPECT_EQ(program.game.turn.row_order, (Order{0, 0, 0}));
+  EXPECT_FALSE(balancing_);
+  EXPECT_EQ(program.game.turn.chosen_row, 3);
+  EXPECT_LE(program.game.turn.take_count, 2);
 
   // Once an order has been drawn, a 6 uses it again.
   seed_for_order_draw(4);
   choose({2, 2, 3}, 1, 1);
-  EXPECT_EQ(program.turn.row_order, (Order{3, 1, 2}));
+  EXPECT_EQ(program.game.turn.row_order, (Order{3, 1, 2}));
   seed_for_order_draw(6);
   choose({2, 2, 3}, 1, 1);
-  EXPECT_EQ(program.turn.row_order, (Order{3, 1, 2}));
+  EXPECT_EQ(program.game.turn.row_order, (Order{3, 1, 2}));
   EXPECT_EQ(move(), (std::pair{3, 3}));
 }
 
@@ -157,15 +159,15 @@ TEST_F(ComputerPlayerTest, TheGateAtStupidStaysClosedUntilTurnTen) {
     clear_trace();
     choose({7, 5, 3}, 3, turn);
     // No order is drawn: every draw belongs to the random move, two a try.
-    EXPECT_EQ(program.turn.row_order, (Order{0, 0, 0})) << turn;
+    EXPECT_EQ(program.game.turn.row_order, (Order{0, 0, 0})) << turn;
     EXPECT_EQ(events_starting("rand").size() % 2, 0u) << turn;
-    EXPECT_EQ(program.turn.move_done, 0) << turn;
-    EXPECT_LE(program.turn.take_count, 2) << turn;
+    EXPECT_FALSE(balancing_) << turn;
+    EXPECT_LE(program.game.turn.take_count, 2) << turn;
   }
   seed_for_order_draw(0);
   choose({7, 5, 3}, 3, 10);
   EXPECT_EQ(move(), (std::pair{1, 1}));
-  EXPECT_EQ(program.turn.move_done, 1);
+  EXPECT_TRUE(balancing_);
 }
 
 TEST_F(ComputerPlayerTest, TheRandomMoveIsDrawnAgainUntilItFits) {
@@ -183,8 +185,8 @@ TEST_F(ComputerPlayerTest, TheRandomMoveIsDrawnAgainUntilItFits) {
 }
 
 TEST_F(ComputerPlayerTest, AnEmptyBoardGetsNoMoveInsteadOfAnEndlessDraw) {
-  program.turn.chosen_row = 2;
-  program.turn.take_count = 4;
+  program.game.turn.chosen_row = 2;
+  program.game.turn.take_count = 4;
   clear_trace();
   choose({0, 0, 0}, 1, 3);
   EXPECT_EQ(move(), (std::pair{2, 4}));
@@ -192,19 +194,19 @@ TEST_F(ComputerPlayerTest, AnEmptyBoardGetsNoMoveInsteadOfAnEndlessDraw) {
 }
 
 TEST_F(ComputerPlayerTest, SplitRowsSetsBitsAndColumnSumsAndSkipsCountsOutOfRange) {
-  program.rows[1] = {.count = 6, .bit4 = 0, .bit2 = 0, .bit1 = 1, .trial = 0};
-  program.rows[2] = {.count = 9, .bit4 = 0, .bit2 = 1, .bit1 = 1, .trial = 0};
-  program.rows[3] = {.count = -1, .bit4 = 1, .bit2 = 0, .bit1 = 0, .trial = 0};
+  program.game.rows[1] = {.count = 6, .bit4 = 0, .bit2 = 0, .bit1 = 1, .trial = 0};
+  program.game.rows[2] = {.count = 9, .bit4 = 0, .bit2 = 1, .bit1 = 1, .trial = 0};
+  program.game.rows[3] = {.count = -1, .bit4 = 1, .bit2 = 0, .bit1 = 0, .trial = 0};
   split_rows();
-  EXPECT_EQ(program.rows[1].bit4, 1);
-  EXPECT_EQ(program.rows[1].bit2, 1);
-  EXPECT_EQ(program.rows[1].bit1, 0);
+  EXPECT_EQ(program.game.rows[1].bit4, 1);
+  EXPECT_EQ(program.game.rows[1].bit2, 1);
+  EXPECT_EQ(program.game.rows[1].bit1, 0);
   // The rows out of range keep the bits they had, and count in the sums.
-  EXPECT_EQ(program.rows[2].bit2, 1);
-  EXPECT_EQ(program.rows[3].bit4, 1);
-  EXPECT_EQ(program.column_sums.sum4, 2);
-  EXPECT_EQ(program.column_sums.sum2, 2);
-  EXPECT_EQ(program.column_sums.sum1, 1);
+  EXPECT_EQ(program.game.rows[2].bit2, 1);
+  EXPECT_EQ(program.game.rows[3].bit4, 1);
+  EXPECT_EQ(program.game.column_sums.sum4, 2);
+  EXPECT_EQ(program.game.column_sums.sum2, 2);
+  EXPECT_EQ(program.game.column_sums.sum1, 1);
 }
 
 }  // namespace

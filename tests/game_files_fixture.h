@@ -9,30 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_buffer.h"
+#include "figures/image_catalogue.h"
+#include "machine/image_buffer.h"
 
 namespace botnim::testing {
-
-struct ImageFileSpec {
-  std::string name;
-  int width, height;
-};
-
-inline std::vector<ImageFileSpec> all_image_files() {
-  std::vector<ImageFileSpec> files;
-  auto numbered = [&](const std::string& stem, int count, int w, int h) {
-    for (int i = 0; i < count; ++i)
-      files.push_back({stem + "_" + static_cast<char>('A' + i) + ".BIN", w, h});
-  };
-  numbered("HEAD", 9, 24, 18);
-  numbered("BLINK", 9, 24, 18);
-  files.push_back({"BODY.BIN", 24, 27});
-  numbered("BLOW", 6, 24, 42);
-  numbered("ARMS", 10, 10, 18);
-  numbered("FIRE", 6, 24, 18);
-  files.push_back({"SCREEN.BIN", 320, 200});
-  return files;
-}
 
 class GameFilesDirectory {
  public:
@@ -43,7 +23,7 @@ class GameFilesDirectory {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
     std::uint8_t fill = 1;
-    for (const auto& spec : all_image_files()) {
+    for (const ImageFile& spec : image_catalogue()) {
       ImageBuffer image = make_image(spec.width, spec.height);
       for (std::size_t i = 4; i < image.bytes.size(); ++i) image.bytes[i] = fill;
       fill = static_cast<std::uint8_t>(fill * 5 + 3);

@@ -7,7 +7,7 @@
 #include "figures/figures.h"
 #include "game/game.h"
 #include "game_fixture.h"
-#include "platform/services.h"
+#include "machine/services.h"
 #include "shell/program_state.h"
 
 namespace botnim {
@@ -24,13 +24,12 @@ class FiringSequenceTest : public GameTest {
   }
   // Runs the move `take` from `row`, which holds `count` botlings.
   void fire(int row, int count, int take, std::uint32_t seed = 1) {
-    program.rows[static_cast<std::size_t>(row)].count = static_cast<std::int16_t>(count);
-    program.turn.chosen_row = static_cast<std::int16_t>(row);
-    program.turn.take_count = static_cast<std::int16_t>(take);
-    program.turn.move_done = 7;  // neither answer, so the sequence must set it
+    program.game.rows[static_cast<std::size_t>(row)].count = static_cast<std::int16_t>(count);
+    program.game.turn.chosen_row = static_cast<std::int16_t>(row);
+    program.game.turn.take_count = static_cast<std::int16_t>(take);
     m().random().seed(seed);
     clear_trace();
-    run_firing_sequence();
+    carried_out_ = run_firing_sequence();
   }
   const BotlingSlot& slot(int k) const { return program.slots[static_cast<std::size_t>(k)]; }
   std::vector<std::string> lines() const { return events_starting("line "); }
@@ -40,6 +39,7 @@ class FiringSequenceTest : public GameTest {
       if (all[i].rfind(prefix, 0) == 0) return i;
     return all.size();
   }
+  bool carried_out_ = false;  // what the last sequence answered
 };
 
 std::vector<std::string> dashes(int from_x, int count, int y) {
@@ -57,8 +57,8 @@ TEST_F(FiringSequenceTest, ShotAtTheNearestBotlingOfRowOne) {
   auto expected = dashes(62, 4, 39);  // 62-65, 70-73, 78-81, 86-89
   expected.push_back("line 0 62 39 91 39");
   EXPECT_EQ(lines(), expected);
-  EXPECT_EQ(program.rows[1].count, 6);
-  EXPECT_EQ(program.turn.move_done, 1);
+  EXPECT_EQ(program.game.rows[1].count, 6);
+  EXPECT_TRUE(carried_out_);
   EXPECT_EQ(slot(1).state, 0);
   EXPECT_NE(slot(2).state, 0);
   EXPECT_EQ(m().draw_colour, 0);
@@ -69,7 +69,7 @@ TEST_F(FiringSequenceTest, ShotAtTheLastBotlingOfRowThree) {
   auto expected = dashes(78, 18, 139);  // 78, 86, ..., 214
   expected.push_back("line 0 78 139 219 139");
   EXPECT_EQ(lines(), expected);
-  EXPECT_EQ(program.rows[3].count, 0);
+  EXPECT_EQ(program.game.rows[3].count, 0);
   EXPECT_EQ(slot(15).state, 0);
 }
 
@@ -104,8 +104,8 @@ TEST_F(FiringSequenceTest, TargetsAreTakenNearestFirstFromTheGunnersEnd) {
       const bool hit = std::find(c.targets.begin(), c.targets.end(), k) != c.targets.end();
       EXPECT_EQ(slot(k).state == 0, hit) << "slot " << k;
     }
-    EXPECT_EQ(program.rows[static_cast<std::size_t>(c.row)].count, c.count - c.take);
-    EXPECT_EQ(program.turn.move_done, 1);
+    EXPECT_EQ(program.game.rows[static_cast<std::size_t>(c.row)].count, c.count - c.take);
+    EXPECT_TRUE(carried_out_);
   }
 }
 
@@ -202,8 +202,8 @@ TEST_F(FiringSequenceTest, RefusedMovesShakeTheHeadAndChangeNothing) {
       EXPECT_EQ(count_of(delay_line()), 42 + 6 * (shakes - 3));
       EXPECT_TRUE(lines().empty());
       EXPECT_TRUE(frames_at("FIRE", g.x + 16, g.y + 18).empty());
-      EXPECT_EQ(program.rows[static_cast<std::size_t>(c.row)].count, c.count);
-      EXPECT_EQ(program.turn.move_done, 0);
+      EXPECT_EQ(program.game.rows[static_cast<std::size_t>(c.row)].count, c.count);
+      EXPECT_FALSE(carried_out_);
       EXPECT_EQ(m().draw_colour, 2);
       EXPECT_EQ(g.head_frame, 3);
       EXPECT_EQ(g.head_target, 3);

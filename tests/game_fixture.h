@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "figures/figures.h"
+#include "figures/image_catalogue.h"
+#include "machine/services.h"
 #include "machine_fixture.h"
-#include "platform/services.h"
 #include "shell/program_state.h"
 
 namespace botnim::testing {
@@ -25,19 +26,9 @@ class GameTest : public MachineTest {
     clear_trace();
   }
 
-  static void give_sprites() {
-    SpriteStore& s = program.sprites;
-    auto fill = [](auto& table, const char* stem, int w, int h) {
-      for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = make_image(w, h, std::string(stem) + "_" + static_cast<char>('A' + i) + ".BIN");
-    };
-    fill(s.head_frames, "HEAD", 24, 18);
-    fill(s.blink_frames, "BLINK", 24, 18);
-    fill(s.blow_frames, "BLOW", 24, 42);
-    fill(s.arm_frames, "ARMS", 10, 18);
-    fill(s.fire_frames, "FIRE", 24, 18);
-    s.body_image = make_image(24, 27, "BODY.BIN");
-    s.screen_image = make_image(320, 200, "SCREEN.BIN");
+  void give_sprites() {
+    for (const ImageFile& file : image_catalogue())
+      store_entry(program.sprites, file) = make_image(file.width, file.height, file.name);
   }
 
   // Short by default, and easy to tell apart from other waits; tests that

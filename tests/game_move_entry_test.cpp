@@ -26,10 +26,10 @@ class MoveEntryTest : public GameTest {
     start_machine_with_keys(keys);
     enter_game_screen();
     set_up_board();
-    program.turn.game_live = 0;
     clear_trace();
-    enter_human_move();
+    entry_ = enter_human_move();
   }
+  MoveEntry entry_ = MoveEntry::chosen;  // how the last entry ended
 };
 
 TEST_F(MoveEntryTest, KeysGiveARowAndACount) {
@@ -62,9 +62,9 @@ TEST_F(MoveEntryTest, KeysGiveARowAndACount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     enter(c.keys);
-    EXPECT_EQ(program.turn.game_live, 1);
-    EXPECT_EQ(program.turn.chosen_row, c.row);
-    EXPECT_EQ(program.turn.take_count, c.take);
+    EXPECT_EQ(entry_, MoveEntry::chosen);
+    EXPECT_EQ(program.game.turn.chosen_row, c.row);
+    EXPECT_EQ(program.game.turn.take_count, c.take);
     EXPECT_EQ(texts(), c.texts);
     EXPECT_TRUE(backend().script_used_up());
     EXPECT_TRUE(m().keys().empty());
@@ -84,7 +84,7 @@ TEST_F(MoveEntryTest, EscapeCancelsAtEitherStageAndLeavesThePromptStanding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     enter(c.keys);
-    EXPECT_EQ(program.turn.game_live, 0);
+    EXPECT_EQ(entry_, MoveEntry::cancelled);
     EXPECT_EQ(texts(), c.texts);
   }
 }

@@ -77,8 +77,8 @@ class PlayGameTest : public GameTest {
     std::string keys;
     for (int moves = 0; moves < 20; ++moves) {
       if (play(keys, first, computer_player, skill, seed)) return keys;
-      const std::array<int, 3> counts = {program.rows[1].count, program.rows[2].count,
-                                         program.rows[3].count};
+      const std::array<int, 3> counts = {program.game.rows[1].count, program.game.rows[2].count,
+                                         program.game.rows[3].count};
       if (counts[0] + counts[1] + counts[2] == 0) {
         keys += " SPACE";
       } else {
@@ -123,8 +123,9 @@ TEST_F(PlayGameTest, TwoPeoplePlayInTurnAndWhoeverTakesTheLastBotlingWins) {
   const auto all = texts();
   EXPECT_EQ(all.end()[-2], press_any_key);
   EXPECT_EQ(all.end()[-1], to_continue);
-  EXPECT_EQ(program.turn.move_number, 4);
-  EXPECT_EQ(program.rows[1].count + program.rows[2].count + program.rows[3].count, 0);
+  EXPECT_EQ(program.game.turn.move_number, 4);
+  EXPECT_EQ(program.game.rows[1].count + program.game.rows[2].count + program.game.rows[3].count,
+            0);
 
   ASSERT_TRUE(play("1 7 2 4 3 3 2 1 SPACE", player_one, player_two));
   EXPECT_EQ(winner_text(), "\"    Player 2 Wins!\"");
@@ -160,7 +161,7 @@ TEST_F(PlayGameTest, ARefusedMoveIsAskedAgainWithTheOldEchoStanding) {
   EXPECT_EQ(*std::next(asked_again, 5), echo_row(1));
   EXPECT_EQ(winner_text(), "\"    Player 1 Wins!\"");
   // Refused attempts count no turn: three moves were carried out.
-  EXPECT_EQ(program.turn.move_number, 4);
+  EXPECT_EQ(program.game.turn.move_number, 4);
 }
 
 TEST_F(PlayGameTest, EscapeCancelsAndTheOpponentWins) {
@@ -181,8 +182,7 @@ TEST_F(PlayGameTest, EscapeCancelsAndTheOpponentWins) {
     SCOPED_TRACE(c.keys);
     ASSERT_TRUE(play(c.keys, c.first, c.second));
     EXPECT_EQ(winner_text(), c.winner);
-    EXPECT_EQ(program.turn.move_number, c.move_number);
-    EXPECT_EQ(program.turn.game_live, 1);
+    EXPECT_EQ(program.game.turn.move_number, c.move_number);
     // The cancel comes after the close of the turn, and 21 ticks blow up the
     // board before the end screen.
     const std::size_t cancel = text_index(canceled);
@@ -193,7 +193,7 @@ TEST_F(PlayGameTest, EscapeCancelsAndTheOpponentWins) {
       EXPECT_EQ(program.slots[k].state, 0) << k;
       EXPECT_EQ(program.slots[k].blow_frame, 5) << k;
     }
-    for (std::size_t r = 1; r <= 3; ++r) EXPECT_EQ(program.rows[r].count, 0);
+    for (std::size_t r = 1; r <= 3; ++r) EXPECT_EQ(program.game.rows[r].count, 0);
   }
 }
 
@@ -223,8 +223,9 @@ TEST_F(PlayGameTest, TheComputerMovingFirstPlaysTurnOne) {
   ASSERT_GE(all.size(), 4u);
   EXPECT_EQ(all[0], computer_turn);
   EXPECT_EQ(all[2], echo_take(1));
-  EXPECT_EQ(program.rows[1].count ^ program.rows[2].count ^ program.rows[3].count, 0);
-  EXPECT_EQ(program.turn.move_number, 2);
+  EXPECT_EQ(program.game.rows[1].count ^ program.game.rows[2].count ^ program.game.rows[3].count,
+            0);
+  EXPECT_EQ(program.game.turn.move_number, 2);
   EXPECT_EQ(status_texts().back(), player_one_turn);
 }
 

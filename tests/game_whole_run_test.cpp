@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/key_script.h"
+#include "hosts/headless/key_script.h"
 #include "shell/program_state.h"
 #include "tools/replay/replay.h"
 #include "whole_run_fixture.h"
@@ -32,7 +32,8 @@ class WholeRunTest : public testing::WholeRunFixture {
     for (int turn = 0; turn < 20; ++turn) {
       const ReplayResult result = run(menu_keys + " ENTER" + moves, clock);
       if (result.ending != ReplayResult::Ending::script_ended) return result;
-      std::array<int, 3> c = {program.rows[1].count, program.rows[2].count, program.rows[3].count};
+      std::array<int, 3> c = {program.game.rows[1].count, program.game.rows[2].count,
+                              program.game.rows[3].count};
       if (c[0] + c[1] + c[2] == 0) {
         moves += " SPACE 2";
         continue;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/key_script.h"
-#include "platform/png_file.h"
+#include "hosts/headless/key_script.h"
+#include "machine/png_file.h"
 #include "tools/replay/replay.h"
 
 namespace botnim {

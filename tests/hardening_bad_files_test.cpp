@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "figures/figures.h"
+#include "figures/image_catalogue.h"
 #include "game_files_fixture.h"
 #include "hardening_run_fixture.h"
+#include "machine/services.h"
 #include "machine_fixture.h"
-#include "platform/services.h"
 #include "shell/program_state.h"
 #include "shell/settings_file.h"
 
@@ -33,26 +34,26 @@ struct ImageKind {
   const char* file;
   int width, height;
   std::size_t size;
-  std::function<const ImageBuffer&()> entry;
+  std::function<const ImageBuffer&(const SpriteStore&)> entry;
   int x, y;
 };
 
 const std::vector<ImageKind>& image_kinds() {
   static const std::vector<ImageKind> kinds = {
       {"HEAD_C.BIN", 24, 18, 112,
-       []() -> const ImageBuffer& { return program.sprites.head_frames[2]; }, 40, 30},
+       [](const SpriteStore& s) -> const ImageBuffer& { return s.head_frames[2]; }, 40, 30},
       {"BLINK_I.BIN", 24, 18, 112,
-       []() -> const ImageBuffer& { return program.sprites.blink_frames[8]; }, 41, 30},
+       [](const SpriteStore& s) -> const ImageBuffer& { return s.blink_frames[8]; }, 41, 30},
       {"FIRE_F.BIN", 24, 18, 112,
-       []() -> const ImageBuffer& { return program.sprites.fire_frames[5]; }, 42, 31},
-      {"BODY.BIN", 24, 27, 166, []() -> const ImageBuffer& { return program.sprites.body_image; },
-       43, 48},
+       [](const SpriteStore& s) -> const ImageBuffer& { return s.fire_frames[5]; }, 42, 31},
+      {"BODY.BIN", 24, 27, 166,
+       [](const SpriteStore& s) -> const ImageBuffer& { return s.body_image; }, 43, 48},
       {"BLOW_B.BIN", 24, 42, 256,
-       []() -> const ImageBuffer& { return program.sprites.blow_frames[1]; }, 97, 100},
+       [](const SpriteStore& s) -> const ImageBuffer& { return s.blow_frames[1]; }, 97, 100},
       {"ARMS_E.BIN", 10, 18, 58,
-       []() -> const ImageBuffer& { return program.sprites.arm_frames[4]; }, 96, 38},
+       [](const SpriteStore& s) -> const ImageBuffer& { return s.arm_frames[4]; }, 96, 38},
       {"SCREEN.BIN", 320, 200, 16004,
-       []() -> const ImageBuffer& { return program.sprites.screen_image; }, 0, 0},
+       [](const SpriteStore& s) -> const ImageBuffer& { return s.screen_image; }, 0, 0},
   };
   return kinds;
 }
@@ -129,12 +130,10 @@ TEST_F(BadImageFileTest, EveryDamageToEveryKindLoadsToItsSizeAndDrawsOnlyWhatThe
       SCOPED_TRACE(std::string(kind.file) + ", " + damage.name);
       const std::vector<std::uint8_t> file = damage.make(kind);
       files_.write(kind.file, file);
-      reset_program_state();
-      program.files_ok = 1;
-      load_sprites();
+      program = ProgramState{};
       // The file opens, so loading reports no failure whatever it holds.
-      EXPECT_EQ(program.files_ok, 1);
-      const ImageBuffer& buffer = kind.entry();
+      EXPECT_TRUE(load_sprites());
+      const ImageBuffer& buffer = kind.entry(program.sprites);
       ASSERT_EQ(buffer.bytes.size(), kind.size);
       for (std::size_t i = 0; i < buffer.bytes.size(); ++i)
         ASSERT_EQ(buffer.bytes[i], i < file.size() ? file[i] : 0) << "byte " << i;
@@ -183,7 +182,7 @@ class BadFilesRunTest : public testing::HardeningRunTest {
 TEST_F(BadFilesRunTest, EveryDamageToEveryFileStillStartsPlaysAndEnds) {
   for (const Damage& damage : damages()) {
     SCOPED_TRACE(damage.name);
-    for (const auto& picture : testing::all_image_files()) {
+    for (const ImageFile& picture : image_catalogue()) {
       const std::size_t size = image_size(0, 0, picture.width - 1, picture.height - 1);
       const ImageKind kind{picture.name.c_str(), picture.width, picture.height, size, {}, 0, 0};
       files_.write(picture.name, damage.make(kind));

@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/headless/key_script.h"
-#include "platform/virtual_time.h"
+#include "hosts/headless/key_script.h"
+#include "machine/virtual_time.h"
 
 namespace botnim {
 namespace {

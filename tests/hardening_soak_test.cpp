@@ -19,7 +19,7 @@
 #include <string>
 
 #include "game_files_fixture.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "shell/program.h"
 #include "shell/program_state.h"
 
@@ -55,7 +55,9 @@ class SoakBackend : public Backend {
 
   // The first thing that went wrong, empty while all is well.
   const std::string& fault() const { return fault_; }
-  void start_run() {
+  // The state of the run about to start, which the checks look at.
+  void start_run(const ProgramState& program) {
+    program_ = &program;
     last_now_ = 0;
     next_key_at_ = 0;
     last_move_number_ = -1;
@@ -85,7 +87,7 @@ class SoakBackend : public Backend {
     figures_.virtual_time += step;
     // An animation frame ends with busy_delay(tick_count): a wait of exactly
     // 7 x delay_count empty steps.
-    if (program.delay_count > 0 && step == 7 * program.delay_count * vt::empty_step) {
+    if (program_->delay_count > 0 && step == 7 * program_->delay_count * vt::empty_step) {
       ++figures_.ticks;
     }
     check_state();
@@ -95,9 +97,10 @@ class SoakBackend : public Backend {
 
  private:
   // Whether a game is under way: a board was set up and botlings stand.
-  static bool in_game() {
-    const RowTally& rows = program.rows;
-    return program.turn.move_number >= 1 && rows[1].count + rows[2].count + rows[3].count > 0;
+  bool in_game() const {
+    const RowTally& rows = program_->game.rows;
+    return program_->game.turn.move_number >= 1 &&
+           rows[1].count + rows[2].count + rows[3].count > 0;
   }
 
   void push_random_key(Machine& machine) {
@@ -143,13 +146,13 @@ class SoakBackend : public Backend {
   static bool in(int value, int low, int high) { return value >= low && value <= high; }
 
   void check_state() {
-    const RowTally& rows = program.rows;
-    const TurnState& turn = program.turn;
+    const RowTally& rows = program_->game.rows;
+    const TurnState& turn = program_->game.turn;
     if (rows[0].count != 0) report("row record 0 holds botlings");
     for (std::size_t r = 1; r <= 3; ++r)
       if (!in(rows[r].count, 0, row_sizes[r])) report("row count out of range");
     for (int k = 1; k <= slot_count; ++k) {
-      const BotlingSlot& s = program.slots[static_cast<std::size_t>(k)];
+      const BotlingSlot& s = program_->slots[static_cast<std::size_t>(k)];
       if (turn.move_number == 0) break;  // no board set up yet in this run
       const bool ok = in(s.state, 0, 2) && in(s.head_frame, 0, 8) && in(s.head_target, 0, 8) &&
                       in(s.right_arm_state, 1, 2) && in(s.right_arm_frame, 0, 3) &&
@@ -168,14 +171,16 @@ class SoakBackend : public Backend {
     } else if (turn.move_number == last_move_number_ + 1 && last_move_number_ >= 1) {
       // A turn has just closed: either a person cancelled (rows as they were)
       // or one move was carried out, lowering its row by its count.
-      for (std::size_t r = 1; r <= 3; ++r) {
-        const int expected = turn.game_live == 0 || r != static_cast<std::size_t>(turn.chosen_row)
-                                 ? rows_before_[r]
-                                 : rows_before_[r] - turn.take_count;
-        if (rows[r].count != expected) report("a row count does not follow the move");
-      }
-      if (turn.game_live != 0) {
-        if (turn.move_done != 1) report("a turn closed without its move done");
+      bool unchanged = true;
+      for (std::size_t r = 1; r <= 3; ++r)
+        unchanged = unchanged && rows[r].count == rows_before_[r];
+      if (!unchanged) {
+        for (std::size_t r = 1; r <= 3; ++r) {
+          const int expected = r != static_cast<std::size_t>(turn.chosen_row)
+                                   ? rows_before_[r]
+                                   : rows_before_[r] - turn.take_count;
+          if (rows[r].count != expected) report("a row count does not follow the move");
+        }
         if (!in(turn.take_count, 1, 7)) report("a move took a count out of 1..7");
         ++figures_.moves;
       }
@@ -192,9 +197,9 @@ class SoakBackend : public Backend {
   void check_standing_slots() {
     static constexpr int first_slot[4] = {0, 1, 8, 13};
     for (std::size_t r = 1; r <= 3; ++r) {
-      const int standing_from = first_slot[r] + row_sizes[r] - program.rows[r].count;
+      const int standing_from = first_slot[r] + row_sizes[r] - program_->game.rows[r].count;
       for (int k = first_slot[r]; k < first_slot[r] + row_sizes[r]; ++k) {
-        const bool standing = program.slots[static_cast<std::size_t>(k)].state != 0;
+        const bool standing = program_->slots[static_cast<std::size_t>(k)].state != 0;
         if (standing != (k >= standing_from))
           report("slot " + std::to_string(k) + " does not match its row's count");
       }
@@ -202,7 +207,7 @@ class SoakBackend : public Backend {
   }
 
   void remember_rows() {
-    for (std::size_t r = 1; r <= 3; ++r) rows_before_[r] = program.rows[r].count;
+    for (std::size_t r = 1; r <= 3; ++r) rows_before_[r] = program_->game.rows[r].count;
   }
 
   static constexpr int row_sizes[4] = {0, 7, 5, 3};
@@ -214,6 +219,7 @@ class SoakBackend : public Backend {
   int last_move_number_ = -1;
   int rows_before_[4] = {};
   std::string fault_;
+  const ProgramState* program_ = nullptr;
 };
 
 // Runs the program again and again until the backend has counted the ticks.
@@ -228,10 +234,10 @@ SoakFigures soak(std::uint32_t seed, std::int64_t ticks, std::string& fault, lon
     // The sound's history would grow with every shot; the soak keeps none.
     machine.speaker().signal().keep_history(false);
     MachineScope scope(machine);
-    reset_program_state();
-    backend.start_run();
+    ProgramState program;
+    backend.start_run(program);
     try {
-      const int status = run_botling_nim();
+      const int status = run_botling_nim(program);
       if (status != 0) fault = "the program ended with status " + std::to_string(status);
     } catch (const MachineStop&) {
       running = false;

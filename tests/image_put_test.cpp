@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "machine/services.h"
 #include "machine_fixture.h"
-#include "platform/services.h"
 
 namespace botnim {
 namespace {

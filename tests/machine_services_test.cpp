@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "machine/services.h"
 #include "machine_fixture.h"
-#include "platform/services.h"
 
 namespace botnim {
 namespace {

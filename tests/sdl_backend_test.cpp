@@ -1,6 +1,6 @@
 // The window backend on SDL's dummy video driver: events in, key codes out,
 // quitting, the clock during waits, screenshots and silent play.
-#include "platform/sdl/sdl_backend.h"
+#include "hosts/sdl/sdl_backend.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/machine.h"
-#include "platform/sdl/stop_signals.h"
-#include "platform/services.h"
+#include "hosts/sdl/stop_signals.h"
+#include "machine/machine.h"
+#include "machine/services.h"
 
 namespace botnim::sdl {
 namespace {

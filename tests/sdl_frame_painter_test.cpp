@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/sdl/frame_painter.h"
+#include "hosts/sdl/frame_painter.h"
 
 namespace botnim::sdl {
 namespace {

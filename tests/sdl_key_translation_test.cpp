@@ -2,15 +2,25 @@
 // prefix and a PC scan code.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/key_translation.h"
+#include "hosts/common/key_translation.h"
+#include "hosts/sdl/sdl_keys.h"
 
-namespace botnim::sdl {
+namespace botnim::host {
 
 // How a failing case shows its actions.
 void PrintTo(const KeyAction& a, std::ostream* os) {
   *os << "kind " << static_cast<int>(a.kind) << " codes";
   for (int i = 0; i < a.codes.length; ++i) *os << ' ' << int{a.codes.codes[i]};
 }
+
+}  // namespace botnim::host
+
+namespace botnim::sdl {
+
+using host::KeyAction;
+using host::KeyCodes;
+using host::translate_key_down;
+using host::translate_text;
 
 namespace {
 
@@ -73,7 +83,8 @@ TEST(SdlKeyTranslation, KeysThatTypeNoCharacterGiveTheirPcCodes) {
       {"Ctrl+C", SDL_SCANCODE_C, SDLK_c, KMOD_RCTRL, codes(3)},
   };
   for (const KeyCase& c : cases)
-    EXPECT_EQ(translate_key_down(c.scancode, c.key, c.modifiers), c.expected) << c.what;
+    EXPECT_EQ(translate_key_down(key_down_from_sdl(c.scancode, c.key, c.modifiers)), c.expected)
+        << c.what;
 }
 
 TEST(SdlKeyTranslation, CharactersWindowCommandsAndModifiers) {
@@ -99,7 +110,8 @@ TEST(SdlKeyTranslation, CharactersWindowCommandsAndModifiers) {
       {"Num Lock", SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, 0, kind(KeyAction::Kind::ignore)},
   };
   for (const KeyCase& c : cases)
-    EXPECT_EQ(translate_key_down(c.scancode, c.key, c.modifiers), c.expected) << c.what;
+    EXPECT_EQ(translate_key_down(key_down_from_sdl(c.scancode, c.key, c.modifiers)), c.expected)
+        << c.what;
 }
 
 TEST(SdlKeyTranslation, TextBecomesCodePage437Codes) {

@@ -1,14 +1,13 @@
 // The window's parts that need no display: where the picture goes in the
-// window, the size it opens at, held-key repeats and screenshot names.
+// window, the size it opens at and screenshot names.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/sdl/letterbox.h"
-#include "platform/sdl/screenshot_name.h"
-#include "platform/sdl/typematic.h"
+#include "hosts/sdl/letterbox.h"
+#include "hosts/sdl/screenshot_name.h"
 
 namespace botnim::sdl {
 namespace {
@@ -50,40 +49,6 @@ TEST(SdlLetterbox, OpensAtTheLargestWholeScaleThatLeavesRoom) {
       {0, 0, {320, 240}},
   };
   for (const Case& c : cases) EXPECT_EQ(opening_size(c.w, c.h), c.expected) << c.w << "x" << c.h;
-}
-
-constexpr virtual_time::Nanoseconds ms = 1'000'000;
-
-TEST(SdlTypematic, RepeatsAfterHalfASecondThenTenTimesASecond) {
-  Typematic t;
-  const KeyCodes plus = KeyCodes::character('+');
-  t.pressed(1, plus, 1000 * ms);
-  EXPECT_FALSE(t.due(1499 * ms));
-  EXPECT_EQ(t.due(1500 * ms), plus);
-  EXPECT_FALSE(t.due(1500 * ms));
-  EXPECT_FALSE(t.due(1599 * ms));
-  EXPECT_EQ(t.due(1600 * ms), plus);
-  ASSERT_TRUE(t.next_due());
-  EXPECT_EQ(*t.next_due(), 1700 * ms);
-  t.released(1);
-  EXPECT_FALSE(t.due(5000 * ms));
-  EXPECT_FALSE(t.next_due());
-}
-
-TEST(SdlTypematic, OnlyTheLastKeyRepeatsAndAStallGivesOneRepeat) {
-  Typematic t;
-  const KeyCodes up = KeyCodes::extended(0xE0, 72);
-  const KeyCodes minus = KeyCodes::character('-');
-  t.pressed(1, up, 0);
-  t.pressed(2, minus, 100 * ms);
-  t.released(1);  // letting go of the older key changes nothing
-  EXPECT_EQ(t.due(600 * ms), minus);
-  // The host stalls for ten seconds: one repeat, then the normal pace.
-  EXPECT_EQ(t.due(10'600 * ms), minus);
-  EXPECT_FALSE(t.due(10'650 * ms));
-  EXPECT_EQ(t.due(10'700 * ms), minus);
-  t.release_all();
-  EXPECT_FALSE(t.due(20'000 * ms));
 }
 
 TEST(SdlScreenshotName, TakesTheFirstFreeNumber) {

@@ -48,8 +48,8 @@ class QuitRequestTest : public ::testing::Test {
     std::ostringstream trace;
     machine.set_trace(&trace);
     MachineScope scope(machine);
-    reset_program_state();
-    Run result{run_botling_nim(), {}};
+    ProgramState program;
+    Run result{run_botling_nim(program), {}};
     std::istringstream in(trace.str());
     for (std::string line; std::getline(in, line);)
       result.trace.push_back(line.substr(line.find(' ') + 1));

@@ -23,16 +23,14 @@ class SettingsFileTest : public testing::MachineTest {
  protected:
   void SetUp() override { m().set_game_directory(files_.path()); }
   std::filesystem::path config() const { return files_.path() / "CONFIG.BOT"; }
-  void read() {
-    program.files_ok = 1;
-    read_settings();
-  }
+  void read() { opened_ = read_settings(); }
+  bool opened_ = false;  // what the last read answered
   testing::GameFilesDirectory files_;
 };
 
-TEST_F(SettingsFileTest, MissingFileClearsTheFlagAndLeavesTheRecord) {
+TEST_F(SettingsFileTest, MissingFileFailsAndLeavesTheRecord) {
   read();
-  EXPECT_EQ(program.files_ok, 0);
+  EXPECT_FALSE(opened_);
   EXPECT_EQ(program.settings.delay_count, 5000);
   EXPECT_EQ(program.settings.palette, 2);
   EXPECT_EQ(program.settings.speed_mark, 1);
@@ -56,10 +54,10 @@ TEST_F(SettingsFileTest, ReadsAsManyBytesAsTheFileHoldsIntoTheRecord) {
       {"out of range, unchanged", {0xFB, 0xFF, 0x09, 0x00, 0xC8, 0x00}, -5, 9, 200},
   };
   for (const auto& c : cases) {
-    reset_program_state();
+    program = ProgramState{};
     files_.write("CONFIG.BOT", c.file);
     read();
-    EXPECT_EQ(program.files_ok, 1) << c.what;
+    EXPECT_TRUE(opened_) << c.what;
     EXPECT_EQ(program.settings.delay_count, c.delay) << c.what;
     EXPECT_EQ(program.settings.palette, c.palette) << c.what;
     EXPECT_EQ(program.settings.speed_mark, c.mark) << c.what;
@@ -100,9 +98,9 @@ TEST_F(SettingsFileTest, SavingWhereNoFileCanBeWrittenChangesNothing) {
   EXPECT_TRUE(std::filesystem::is_directory(config()));
   EXPECT_EQ(events_starting("open CONFIG.BOT"),
             (std::vector<std::string>{"open CONFIG.BOT wb fail"}));
-  // Nor can it be read: the flag drops and the record stays.
+  // Nor can it be read: the read fails and the record stays.
   read();
-  EXPECT_EQ(program.files_ok, 0);
+  EXPECT_FALSE(opened_);
   EXPECT_EQ(program.settings.delay_count, 7);
 }
 

@@ -10,11 +10,13 @@ namespace {
 
 class SpeedSettingTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_program_state(); }
+  void speed_up() { botnim::speed_up(program.delay_count, program.speed_mark); }
+  void slow_down() { botnim::slow_down(program.delay_count, program.speed_mark); }
   void set(int delay, int mark) {
     program.delay_count = static_cast<std::int16_t>(delay);
     program.speed_mark = static_cast<std::int16_t>(mark);
   }
+  ProgramState program;
 };
 
 // The 59 rungs from the slowest delay to the fastest, built from their

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/services.h"
 #include "machine_fixture.h"
-#include "platform/services.h"
 #include "shell/program_state.h"
 #include "sound/speaker_effects.h"
 

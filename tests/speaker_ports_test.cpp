@@ -5,9 +5,9 @@
 #include <fstream>
 #include <vector>
 
+#include "machine/services.h"
+#include "machine/speaker_audio.h"
 #include "machine_fixture.h"
-#include "platform/services.h"
-#include "platform/speaker_audio.h"
 
 namespace botnim {
 namespace {

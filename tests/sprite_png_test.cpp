@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "machine/png_file.h"
 #include "tools/sprites/sprite_compiler.h"
 #include "tools/sprites/sprite_source.h"
 

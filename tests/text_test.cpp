@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "machine/cp437_font.h"
+#include "machine/services.h"
+#include "machine/text_format.h"
 #include "machine_fixture.h"
-#include "platform/cp437_font.h"
-#include "platform/services.h"
-#include "platform/text_format.h"
 
 namespace botnim {
 namespace {

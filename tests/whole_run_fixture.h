@@ -28,6 +28,7 @@ class WholeRunFixture : public ::testing::Test {
     options.cga_available = cga;
     options.capture_trace = true;
     options.max_ms = max_ms_;  // a run that hangs fails instead of blocking the suite
+    options.state = &program;
     return run_replay(options);
   }
 
@@ -63,6 +64,7 @@ class WholeRunFixture : public ::testing::Test {
   }
   bool config_exists() const { return std::filesystem::exists(files_.path() / "CONFIG.BOT"); }
 
+  ProgramState program;  // the state of the last run
   GameFilesDirectory files_;
   std::uint32_t clock_ = 0;        // what the clock reads at start
   std::int64_t max_ms_ = 600'000;  // virtual time a run may take

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/headless/key_script.h"
+#include "hosts/headless/key_script.h"
 
 namespace {
 

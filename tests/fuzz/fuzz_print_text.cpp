@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/cp437_font.h"
-#include "platform/text_format.h"
+#include "machine/cp437_font.h"
+#include "machine/text_format.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // a directory, a named pipe or a file (under its own name or in lower case), and the file's
 // bytes. After the read the record must be the file's bytes laid over the
 // earlier record, byte by byte (a short file keeps the record's tail, bytes
-// after the sixth count for nothing); a file that cannot be opened clears
-// files_ok and leaves the record alone. A save then writes exactly the six
+// after the sixth count for nothing); a file that cannot be opened fails
+// the read and leaves the record alone. A save then writes exactly the six
 // bytes of the record, or nothing where the name is no regular file.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,10 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   m.set_game_directory(directory());
   for (const auto& item : fs::directory_iterator(directory())) fs::remove_all(item.path());
 
-  reset_program_state();
   std::array<std::uint8_t, settings_file_size> before{};
   for (auto& b : before) b = in.byte();
-  program.settings = settings_from_bytes(before);
+  Settings settings = settings_from_bytes(before);
 
   const std::uint8_t how = in.byte();
   const auto given = in.rest();
@@ -72,18 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               static_cast<std::streamsize>(contents.size()));
   }
 
-  program.files_ok = 1;
-  read_settings();
+  const bool opened = read_settings(settings);
 
   std::array<std::uint8_t, settings_file_size> expected = before;
   if (is_file)
     for (std::size_t i = 0; i < expected.size() && i < contents.size(); ++i)
       expected[i] = contents[i];
-  fuzz::check(program.files_ok == (is_file ? 1 : 0), "files_ok does not say whether it opened");
-  fuzz::check(settings_bytes(program.settings) == expected,
+  fuzz::check(opened == is_file, "the read does not say whether it opened");
+  fuzz::check(settings_bytes(settings) == expected,
               "the record is not the file's bytes over its earlier contents");
 
-  save_settings();
+  save_settings(settings);
   if ((how & 3) == 1) {
     fuzz::check(fs::is_directory(written) || fs::is_fifo(written), "saving replaced a non-file");
   } else {

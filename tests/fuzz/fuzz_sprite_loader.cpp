@@ -2,7 +2,7 @@
 // files the input decides: missing, a directory or a named pipe of that name, or a file
 // (under its own name or in other letter case) of some length and bytes,
 // possibly with a lying header. Afterwards every buffer must be exactly its
-// kind's size, hold the file's bytes (the rest zero), and files_ok must be 1
+// kind's size, hold the file's bytes (the rest zero), and the load must succeed
 // exactly when every file could be opened. Each loaded buffer is then drawn
 // at a position from the input, so a header that promises more than the
 // buffer holds is caught by AddressSanitizer if put_image trusted it.
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "figures/figures.h"
+#include "figures/image_catalogue.h"
 #include "fuzz_support.h"
-#include "shell/program_state.h"
 
 namespace {
 
@@ -34,18 +34,8 @@ struct Entry {
 
 std::vector<Entry> store_entries(const SpriteStore& store) {
   std::vector<Entry> entries;
-  auto table = [&](const auto& buffers, const char* stem, std::size_t size) {
-    for (std::size_t i = 0; i < buffers.size(); ++i)
-      entries.push_back(
-          {std::string(stem) + "_" + static_cast<char>('A' + i) + ".BIN", size, &buffers[i]});
-  };
-  table(store.head_frames, "HEAD", 112);
-  table(store.blink_frames, "BLINK", 112);
-  entries.push_back({"BODY.BIN", 166, &store.body_image});
-  table(store.blow_frames, "BLOW", 256);
-  table(store.arm_frames, "ARMS", 58);
-  table(store.fire_frames, "FIRE", 112);
-  entries.push_back({"SCREEN.BIN", 16004, &store.screen_image});
+  for (const ImageFile& file : image_catalogue())
+    entries.push_back({file.name, file.size, &store_entry(store, file)});
   return entries;
 }
 
@@ -72,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   m.set_game_directory(directory());
   for (const auto& item : fs::directory_iterator(directory())) fs::remove_all(item.path());
 
-  reset_program_state();
-  const std::vector<Entry> entries = store_entries(program.sprites);
+  SpriteStore store;
+  const std::vector<Entry> entries = store_entries(store);
   std::vector<std::vector<std::uint8_t>> contents(entries.size());
   bool every_file_opens = true;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -124,11 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               static_cast<std::streamsize>(bytes.size()));
   }
 
-  program.files_ok = 1;
-  load_sprites();
+  const bool loaded = load_sprites(store);
 
-  fuzz::check(program.files_ok == (every_file_opens ? 1 : 0),
-              "files_ok does not say whether every file could be opened");
+  fuzz::check(loaded == every_file_opens,
+              "the load does not say whether every file could be opened");
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ImageBuffer& buffer = *entries[i].buffer;
     fuzz::check(buffer.bytes.size() == entries[i].size, "a buffer is not its kind's size");

@@ -8,9 +8,9 @@
 #include <memory>
 #include <span>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
-#include "platform/services.h"
+#include "hosts/headless/headless_backend.h"
+#include "machine/machine.h"
+#include "machine/services.h"
 
 namespace botnim::fuzz {
 

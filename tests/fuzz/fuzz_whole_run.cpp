@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/image_buffer.h"
+#include "machine/image_buffer.h"
 #include "tools/replay/replay.h"
 
 namespace {

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(out,
                "// Generated at build time from Debian's console fonts; do not edit.\n"
-               "#include \"platform/cp437_font.h\"\n\n"
+               "#include \"machine/cp437_font.h\"\n\n"
                "namespace botnim {\n\n"
                "const std::array<std::array<std::uint8_t, 8>, 256> cp437_font = {{\n");
   for (std::size_t code = 0; code < 256; ++code) {

@@ -6,12 +6,11 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
-#include "platform/png_file.h"
-#include "platform/speaker_audio.h"
+#include "hosts/headless/headless_backend.h"
+#include "machine/machine.h"
+#include "machine/png_file.h"
+#include "machine/speaker_audio.h"
 #include "shell/program.h"
-#include "shell/program_state.h"
 
 namespace botnim {
 
@@ -61,9 +60,11 @@ ReplayResult run_replay(const ReplayOptions& options) {
 
   {
     MachineScope scope(machine);
-    reset_program_state();
+    ProgramState own_state;
+    ProgramState& program = options.state ? *options.state : own_state;
+    program = ProgramState{};
     try {
-      result.exit_status = run_botling_nim();
+      result.exit_status = run_botling_nim(program);
       result.ending = ReplayResult::Ending::program_ended;
       machine.trace("exit " + std::to_string(result.exit_status));
     } catch (const MachineStop& stop) {

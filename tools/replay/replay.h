@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cga_screen.h"
-#include "platform/headless/key_script.h"
+#include "hosts/headless/key_script.h"
+#include "machine/cga_screen.h"
+#include "shell/program_state.h"
 
 namespace botnim {
 
@@ -25,6 +26,9 @@ struct ReplayOptions {
   std::optional<std::filesystem::path> png_file;
   std::vector<std::pair<std::int64_t, std::filesystem::path>> snapshots;  // at virtual ms
   std::optional<std::filesystem::path> wav_file;
+  // Where the run keeps its state, for a caller that looks at it afterwards;
+  // it is reset to a fresh ProgramState{} first. Unset: a state of its own.
+  ProgramState* state = nullptr;
 };
 
 struct ReplayResult {

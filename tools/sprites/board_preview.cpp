@@ -4,7 +4,7 @@
 #include <string>
 
 #include "figures/slot_template.h"
-#include "platform/cp437_font.h"
+#include "machine/cp437_font.h"
 #include "tools/sprites/contact_sheet.h"
 #include "tools/sprites/rgb_canvas.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/image_buffer.h"
+#include "machine/image_buffer.h"
 
 namespace botnim::sprites {
 

@@ -3,29 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
+#include "figures/image_catalogue.h"
+
 namespace botnim::sprites {
 
 namespace {
 
-void add_series(std::vector<PictureFile>& files, std::string_view prefix, int count, int width,
-                int height) {
-  for (int i = 0; i < count; ++i) {
-    std::string name(prefix);
-    name += static_cast<char>('A' + i);
-    name += ".BIN";
-    files.push_back({name, width, height});
-  }
-}
-
 std::vector<PictureFile> make_picture_files() {
   std::vector<PictureFile> files;
-  add_series(files, "HEAD_", 9, 24, 18);
-  add_series(files, "BLINK_", 9, 24, 18);
-  files.push_back({"BODY.BIN", 24, 27});
-  add_series(files, "BLOW_", 6, 24, 42);
-  add_series(files, "ARMS_", 10, 10, 18);
-  add_series(files, "FIRE_", 6, 24, 18);
-  files.push_back({"SCREEN.BIN", 320, 200});
+  for (const ImageFile& file : image_catalogue())
+    files.push_back({file.name, file.width, file.height});
   return files;
 }
 

@@ -1,7 +1,7 @@
 #include "tools/sprites/rgb_canvas.h"
 
-#include "platform/cp437_font.h"
-#include "platform/png_file.h"
+#include "machine/cp437_font.h"
+#include "machine/png_file.h"
 #include "tools/sprites/sprite_png.h"
 
 namespace botnim::sprites {

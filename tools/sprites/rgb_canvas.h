@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cga_screen.h"
-#include "platform/image_buffer.h"
+#include "machine/cga_screen.h"
+#include "machine/image_buffer.h"
 
 namespace botnim::sprites {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/image_buffer.h"
+#include "machine/image_buffer.h"
 #include "tools/sprites/sprite_source.h"
 
 namespace botnim::sprites {

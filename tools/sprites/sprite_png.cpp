@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/png_file.h"
+#include "machine/png_file.h"
 #include "tools/sprites/picture_files.h"
 #include "tools/sprites/sprite_compiler.h"
 #include "tools/sprites/sprite_source.h"

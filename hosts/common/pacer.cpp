@@ -1,0 +1,36 @@
+#include "hosts/common/pacer.h"
+
+#include <algorithm>
+
+namespace botnim::host {
+
+void Pacer::start(virtual_time::Nanoseconds virtual_now, virtual_time::Nanoseconds wall_now) {
+  origin_ = wall_now - virtual_now;
+  last_service_ = wall_now;
+}
+
+void Pacer::keep_in_step(virtual_time::Nanoseconds virtual_now, PacingHost& host) {
+  virtual_time::Nanoseconds wall = host.wall_now();
+  virtual_time::Nanoseconds ahead = lead(virtual_now, wall);
+  if (ahead < -largest_lag) {
+    // The host stalled: carry on from here instead of racing to catch up.
+    origin_ = wall - virtual_now;
+    ahead = 0;
+  }
+  if (ahead < slack) {
+    if (wall - last_service_ >= service_interval) {
+      host.service();
+      last_service_ = host.wall_now();
+    }
+    return;
+  }
+  while (ahead > 0 && !host.stopping()) {
+    host.service();
+    host.nap(std::min(ahead, longest_nap));
+    wall = host.wall_now();
+    last_service_ = wall;
+    ahead = lead(virtual_now, wall);
+  }
+}
+
+}  // namespace botnim::host

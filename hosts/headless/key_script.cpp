@@ -1,0 +1,121 @@
+#include "hosts/headless/key_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+
+#include "machine/pc_keys.h"
+
+namespace botnim {
+
+namespace {
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The two codes a PC gives for each named extended key.
+const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
+  static const std::map<std::string, std::vector<std::uint8_t>> keys = [] {
+    using namespace pc_key;
+    std::map<std::string, std::vector<std::uint8_t>> k = {
+        {"ENTER", {enter}},
+        {"ESC", {escape}},
+        {"SPACE", {space}},
+        {"TAB", {tab}},
+        {"BACKSPACE", {backspace}},
+        {"UP", {grey_prefix, up_scan}},
+        {"DOWN", {grey_prefix, down_scan}},
+        {"LEFT", {grey_prefix, left_scan}},
+        {"RIGHT", {grey_prefix, right_scan}},
+        {"HOME", {grey_prefix, home_scan}},
+        {"END", {grey_prefix, end_scan}},
+        {"PGUP", {grey_prefix, page_up_scan}},
+        {"PGDN", {grey_prefix, page_down_scan}},
+        {"INS", {grey_prefix, insert_scan}},
+        {"DEL", {grey_prefix, delete_scan}},
+    };
+    for (int f = 1; f <= 12; ++f)
+      k["F" + std::to_string(f)] = {extended_prefix, function_scan(f - 1)};
+    for (std::size_t i = 0; i < letter_scan.size(); ++i)
+      k[std::string("ALT-") + static_cast<char>('A' + i)] = {extended_prefix, letter_scan[i]};
+    return k;
+  }();
+  return keys;
+}
+
+// The waits of a whole script add up to at most a century of virtual time,
+// so that the clock, counted in nanoseconds in 64 bits, cannot overflow
+// however many wait tokens a script holds.
+constexpr std::int64_t max_total_wait_ms = 100LL * 365 * 86'400'000;
+
+bool parse_number(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
+  if (text.empty()) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= low &&
+         value <= high;
+}
+
+}  // namespace
+
+std::string KeyScriptError::message() const {
+  return "bad key token \"" + token + "\" (token " + std::to_string(token_number) + ", character " +
+         std::to_string(offset + 1) + ")";
+}
+
+std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError* error) {
+  KeyScript script;
+  std::int64_t pending_wait = 0;
+  std::int64_t total_wait = 0;
+  std::size_t token_number = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    if (pos >= text.size()) break;
+    const std::size_t start = pos;
+    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    const std::string_view token = text.substr(start, pos - start);
+    ++token_number;
+
+    auto fail = [&]() -> std::optional<KeyScript> {
+      if (error) *error = {std::string(token), token_number, start};
+      return std::nullopt;
+    };
+    std::vector<std::uint8_t> codes;
+    const std::string name = upper(token);
+    std::int64_t number = 0;
+    if (token.size() == 1) {
+      const auto c = static_cast<unsigned char>(token[0]);
+      if (c < 33 || c > 126) return fail();
+      codes = {c};
+    } else if (name.rfind("WAIT:", 0) == 0) {
+      if (!parse_number(token.substr(5), 0, 86'400'000, number)) return fail();
+      if (number > max_total_wait_ms - total_wait) return fail();
+      total_wait += number;
+      pending_wait += number;
+      continue;
+    } else if (name.rfind("CODE:", 0) == 0) {
+      if (!parse_number(token.substr(5), 0, 255, number)) return fail();
+      codes = {static_cast<std::uint8_t>(number)};
+    } else if (name.rfind("EXTE0:", 0) == 0) {
+      if (!parse_number(token.substr(6), 0, 255, number)) return fail();
+      codes = {0xE0, static_cast<std::uint8_t>(number)};
+    } else if (name.rfind("EXT:", 0) == 0) {
+      if (!parse_number(token.substr(4), 0, 255, number)) return fail();
+      codes = {0, static_cast<std::uint8_t>(number)};
+    } else {
+      const auto found = named_keys().find(name);
+      if (found == named_keys().end()) return fail();
+      codes = found->second;
+    }
+    script.keys.push_back({std::move(codes), pending_wait});
+    pending_wait = 0;
+  }
+  script.trailing_wait_ms = pending_wait;
+  return script;
+}
+
+}  // namespace botnim

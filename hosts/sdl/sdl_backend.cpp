@@ -1,0 +1,398 @@
+#include "hosts/sdl/sdl_backend.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+
+#include "hosts/sdl/letterbox.h"
+#include "hosts/sdl/quiet_stderr.h"
+#include "hosts/sdl/screenshot_name.h"
+#include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/stop_signals.h"
+#include "machine/png_file.h"
+
+namespace botnim::sdl {
+
+using host::KeyAction;
+using host::translate_key_down;
+using host::translate_text;
+
+namespace {
+
+constexpr char window_title[] = "Botling Nim";
+// Frames are presented at most this often; the first change after a quiet
+// spell shows at once.
+constexpr virtual_time::Nanoseconds frame_interval = 1'000'000'000 / 60;
+// The sound device's own buffer: about 11 ms at 48 kHz.
+constexpr Uint16 device_buffer_samples = 512;
+
+// SDL falls back to drivers that show nothing (offscreen, dummy) when there
+// is no display; they count as a display only when asked for by name, as
+// tests do with SDL_VIDEODRIVER.
+bool real_display_driver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string_view name(driver);
+  if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked && SDL_strcasecmp(asked, driver) == 0;
+}
+
+std::uint32_t argb(Rgb c) {
+  return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend() : frame_(static_cast<std::size_t>(screen_width * screen_height)) {
+  install_stop_signal_handlers();
+}
+
+SdlBackend::~SdlBackend() { shut_down(); }
+
+bool SdlBackend::open_display(Machine& machine) {
+  // The window handles SIGINT and SIGTERM itself (stop_signals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's own pixels are sent to the X server as they are (shared
+  // memory), only the rectangles that changed, instead of through OpenGL,
+  // which redraws the whole window for each frame and, without a GPU, costs
+  // milliseconds a frame. Drivers without pixels of their own (Wayland)
+  // still go through a texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Alt+Tab away from a full screen must not minimise the game.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  }
+  video_started_ = true;
+  if (!real_display_driver()) {
+    shut_down();
+    return false;
+  }
+
+  WindowSize size{640, 480};
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = opening_size(usable.w, usable.h);
+  window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                             size.h, SDL_WINDOW_RESIZABLE);
+  // The picture goes straight into the window's pixels (frame_painter.h),
+  // without a renderer: only what changed is painted and sent.
+  if (window_) surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) {
+    shut_down();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_StartTextInput();
+
+  machine_ = &machine;
+  pacer_.start(machine.now(), wall_now());
+  open_sound();
+  present(true);
+  return true;
+}
+
+void SdlBackend::open_sound() {
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound at all: play silently
+  SDL_AudioSpec wanted{};
+  wanted.freq = AudioFeed::sample_rate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = device_buffer_samples;
+  SDL_AudioSpec obtained{};
+  // SDL converts if the device wants another format.
+  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (audio_device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  audio_feed_.emplace(machine_->now());
+  SDL_PauseAudioDevice(audio_device_, 0);
+}
+
+void SdlBackend::close_display(Machine&) { shut_down(); }
+
+void SdlBackend::shut_down() {
+  if (audio_device_ != 0) {
+    SDL_CloseAudioDevice(audio_device_);
+    audio_device_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  audio_feed_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  surface_ = nullptr;
+  window_ = nullptr;
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_started_ = false;
+  machine_ = nullptr;
+}
+
+void SdlBackend::print_to_terminal(std::string_view text) {
+  if (text.empty()) return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  terminal_line_open_ = text.back() != '\n';
+}
+
+std::uint32_t SdlBackend::clock_seconds() { return static_cast<std::uint32_t>(std::time(nullptr)); }
+
+void SdlBackend::stop_if_asked() {
+  if (stop_signal_received()) quit_requested_ = true;
+  if (quit_requested_) throw MachineStop{MachineStop::Reason::quit_requested};
+}
+
+void SdlBackend::poll_keys(Machine&) {
+  // Events are taken in while virtual time passes (time_advanced), often
+  // enough for the keyboard; a poll only has to notice a request to quit.
+  stop_if_asked();
+}
+
+void SdlBackend::wait_for_key(Machine& machine) {
+  if (!window_) {
+    stop_if_asked();
+    // No window to type into: nothing will ever come.
+    throw MachineStop{MachineStop::Reason::quit_requested};
+  }
+  for (;;) {
+    stop_if_asked();
+    service();
+    stop_if_asked();
+    if (!machine.keys().empty()) return;
+    virtual_time::Nanoseconds nap_length = Pacer::longest_nap;
+    if (auto due = typematic_.next_due())
+      nap_length = std::clamp(*due - wall_now(), virtual_time::Nanoseconds{0}, nap_length);
+    nap(nap_length);
+    // Virtual time runs with the wall clock while the program waits.
+    const virtual_time::Nanoseconds target = pacer_.virtual_at(wall_now());
+    if (target > machine.now()) machine.spend(target - machine.now());
+  }
+}
+
+void SdlBackend::time_advanced(Machine& machine) {
+  if (!window_) {
+    // No window, no sound: keep the speaker's history from growing.
+    machine.speaker().signal().discard_before(machine.now());
+    return;
+  }
+  // Once asked to quit, run on at full speed to the next poll, which ends
+  // the program.
+  if (quit_requested_) return;
+  pacer_.keep_in_step(machine.now(), *this);
+}
+
+virtual_time::Nanoseconds SdlBackend::wall_now() {
+  static const Uint64 frequency = SDL_GetPerformanceFrequency();
+  const Uint64 ticks = SDL_GetPerformanceCounter();
+  // Split to keep the product in range for any counter frequency.
+  const Uint64 seconds = ticks / frequency;
+  const Uint64 rest = ticks % frequency;
+  return static_cast<virtual_time::Nanoseconds>(seconds * 1'000'000'000ull +
+                                                rest * 1'000'000'000ull / frequency);
+}
+
+void SdlBackend::nap(virtual_time::Nanoseconds duration) {
+  // Whole milliseconds, rounded up, so a short nap is not a busy spin.
+  const int ms =
+      static_cast<int>(std::max<virtual_time::Nanoseconds>(1, (duration + 999'999) / 1'000'000));
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, ms) == 1) handle_event(event);
+}
+
+bool SdlBackend::stopping() {
+  if (stop_signal_received()) quit_requested_ = true;
+  return quit_requested_;
+}
+
+void SdlBackend::service() {
+  if (!window_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle_event(event);
+  const virtual_time::Nanoseconds wall = wall_now();
+  while (auto codes = typematic_.due(wall)) push_codes(*codes);
+  if (stop_signal_received()) quit_requested_ = true;
+  feed_sound();
+  present(false);
+}
+
+void SdlBackend::feed_sound() {
+  SpeakerSignal& signal = machine_->speaker().signal();
+  if (audio_feed_)
+    audio_feed_->feed(signal, machine_->now(), *this);
+  else
+    signal.discard_before(machine_->now());
+}
+
+std::int64_t SdlBackend::queued_samples() {
+  return static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / sizeof(std::int16_t));
+}
+
+void SdlBackend::queue(std::span<const std::int16_t> samples) {
+  SDL_QueueAudio(audio_device_, samples.data(),
+                 static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
+}
+
+void SdlBackend::handle_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_requested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          quit_requested_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // The release of a held key may go to another window.
+          typematic_.release_all();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+          redraw_needed_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      handle_key_down(event.key);
+      break;
+    case SDL_KEYUP:
+      typematic_.released(static_cast<int>(event.key.keysym.scancode));
+      break;
+    case SDL_TEXTINPUT: {
+      if (!accept_text_) break;
+      const std::vector<std::uint8_t> codes = translate_text(event.text.text);
+      for (const std::uint8_t code : codes) push_codes(KeyCodes::character(code));
+      // A key that types one character repeats it while held.
+      if (codes.size() == 1 && text_key_)
+        typematic_.pressed(static_cast<int>(*text_key_), KeyCodes::character(codes[0]), wall_now());
+      text_key_.reset();
+      break;
+    }
+    default:
+      break;
+  }
+  if (redraw_needed_) present(true);
+}
+
+void SdlBackend::handle_key_down(const SDL_KeyboardEvent& key) {
+  if (key.repeat != 0) {
+    // The system's repeat; the window makes its own (typematic.h).
+    accept_text_ = false;
+    return;
+  }
+  const KeyAction action =
+      translate_key_down(key_down_from_sdl(key.keysym.scancode, key.keysym.sym, key.keysym.mod));
+  switch (action.kind) {
+    case KeyAction::Kind::ignore:
+      break;
+    case KeyAction::Kind::codes:
+      accept_text_ = false;
+      push_codes(action.codes);
+      typematic_.pressed(static_cast<int>(key.keysym.scancode), action.codes, wall_now());
+      break;
+    case KeyAction::Kind::text_follows:
+      accept_text_ = true;
+      text_key_ = key.keysym.scancode;
+      typematic_.release_all();
+      break;
+    case KeyAction::Kind::toggle_full_screen:
+      accept_text_ = false;
+      typematic_.release_all();
+      toggle_full_screen();
+      break;
+    case KeyAction::Kind::screenshot:
+      accept_text_ = false;
+      take_screenshot();
+      break;
+  }
+}
+
+void SdlBackend::push_codes(KeyCodes codes) {
+  if (!machine_) return;
+  if (codes.length == 1)
+    machine_->keys().push_key(codes.codes[0]);
+  else if (codes.length == 2)
+    machine_->keys().push_extended(codes.codes[0], codes.codes[1]);
+}
+
+void SdlBackend::toggle_full_screen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_needed_ = true;
+}
+
+void SdlBackend::take_screenshot() {
+  if (!machine_) return;
+  // Screenshots go beside the settings file, in the program's directory.
+  if (auto path = next_screenshot_path(machine_->game_directory())) {
+    std::string error;
+    if (!write_screen_png(*path, machine_->screen(), &error))
+      std::fprintf(stderr, "botnim: %s\n", error.c_str());
+  }
+}
+
+void SdlBackend::present(bool even_if_unchanged) {
+  if (!window_ || !machine_) return;
+  const CgaScreen& screen = machine_->screen();
+  const bool changed = !frame_presented_ || screen.change_count() != presented_changes_;
+  if (!changed && !even_if_unchanged) return;
+  const virtual_time::Nanoseconds wall = wall_now();
+  if (!even_if_unchanged && frame_presented_ && wall - last_present_ < frame_interval) return;
+
+  // Asked for at every frame: SDL makes a new one after a change of size
+  // and hands back the same one otherwise.
+  surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) return;
+  if (surface_->format->BytesPerPixel == 4) {
+    const auto rgb = screen.colours();
+    std::array<std::uint32_t, 4> colours{};
+    for (std::size_t i = 0; i < 4; ++i)
+      colours[i] = SDL_MapRGB(surface_->format, rgb[i].r, rgb[i].g, rgb[i].b);
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    const PixelTarget target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
+                             surface_->w, surface_->h};
+    const std::vector<Rectangle> painted =
+        painter_.paint(screen.pixels(), colours, target, even_if_unchanged);
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (!painted.empty()) {
+      std::vector<SDL_Rect> rects;
+      rects.reserve(painted.size());
+      for (const Rectangle& r : painted) rects.push_back({r.x, r.y, r.w, r.h});
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+  } else {
+    paint_unusual_surface();
+  }
+  presented_changes_ = screen.change_count();
+  frame_presented_ = true;
+  redraw_needed_ = false;
+  last_present_ = wall;
+}
+
+// A window surface that is not of 32 bits: SDL converts and scales the
+// whole picture.
+void SdlBackend::paint_unusual_surface() {
+  const CgaScreen& screen = machine_->screen();
+  const auto colours = screen.colours();
+  const std::uint32_t lookup[4] = {argb(colours[0]), argb(colours[1]), argb(colours[2]),
+                                   argb(colours[3])};
+  const auto& pixels = screen.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) frame_[i] = lookup[pixels[i] & 3];
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+      frame_.data(), screen_width, screen_height, 32, screen_width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!picture) return;
+  const Rectangle place = letterbox(surface_->w, surface_->h);
+  SDL_Rect target{place.x, place.y, place.w, place.h};
+  SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+  SDL_BlitScaled(picture, nullptr, surface_, &target);
+  SDL_FreeSurface(picture);
+  SDL_UpdateWindowSurface(window_);
+}
+
+}  // namespace botnim::sdl

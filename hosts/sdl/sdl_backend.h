@@ -1,0 +1,97 @@
+#pragma once
+// The real window: the CGA screen in an SDL2 window, the keyboard, the PC
+// speaker's sound on the sound device, and wall-clock pacing of the virtual
+// clock. The program runs on one thread; the window does its work whenever
+// virtual time passes and while the program waits for a key.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "hosts/common/audio_feed.h"
+#include "hosts/common/pacer.h"
+#include "hosts/common/typematic.h"
+#include "hosts/sdl/frame_painter.h"
+#include "machine/machine.h"
+
+namespace botnim::sdl {
+
+using host::AudioFeed;
+using host::AudioSink;
+using host::KeyCodes;
+using host::Pacer;
+using host::PacingHost;
+using host::Typematic;
+
+class SdlBackend : public Backend, private PacingHost, private AudioSink {
+ public:
+  SdlBackend();
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  bool open_display(Machine& machine) override;
+  void close_display(Machine& machine) override;
+  void print_to_terminal(std::string_view text) override;
+  std::uint32_t clock_seconds() override;
+  void poll_keys(Machine& machine) override;
+  void wait_for_key(Machine& machine) override;
+  void time_advanced(Machine& machine) override;
+
+  // Whether the sound device is open (false: the game plays silently).
+  bool has_sound() const { return audio_device_ != 0; }
+  // Whether the last text printed to the terminal ended its line.
+  bool terminal_line_open() const { return terminal_line_open_; }
+  // Asks the program to end, as closing the window does.
+  void request_quit() { quit_requested_ = true; }
+
+ private:
+  // PacingHost
+  virtual_time::Nanoseconds wall_now() override;
+  void nap(virtual_time::Nanoseconds duration) override;
+  void service() override;
+  bool stopping() override;
+  // AudioSink
+  std::int64_t queued_samples() override;
+  void queue(std::span<const std::int16_t> samples) override;
+
+  void open_sound();
+  void shut_down();
+  void handle_event(const SDL_Event& event);
+  void handle_key_down(const SDL_KeyboardEvent& key);
+  void push_codes(KeyCodes codes);
+  void present(bool even_if_unchanged);
+  void paint_unusual_surface();
+  void toggle_full_screen();
+  void take_screenshot();
+  void feed_sound();
+  void stop_if_asked();
+
+  Machine* machine_ = nullptr;
+  bool video_started_ = false;
+  SDL_Window* window_ = nullptr;
+  // The window's own pixels, as SDL gave them for the last frame.
+  SDL_Surface* surface_ = nullptr;
+  FramePainter painter_;
+  SDL_AudioDeviceID audio_device_ = 0;
+  std::optional<AudioFeed> audio_feed_;
+  Pacer pacer_;
+  Typematic typematic_;
+  std::vector<std::uint32_t> frame_;  // the screen at 1x, for surfaces not of 32 bits
+
+  std::uint64_t presented_changes_ = 0;
+  bool frame_presented_ = false;
+  bool redraw_needed_ = false;
+  virtual_time::Nanoseconds last_present_ = 0;
+  // Text input that follows a key-down belongs to it only when that key
+  // types characters; the system's repeats and the keys turned into codes
+  // here must not type a second time.
+  bool accept_text_ = true;
+  std::optional<SDL_Scancode> text_key_;
+  bool quit_requested_ = false;
+  bool terminal_line_open_ = false;
+};
+
+}  // namespace botnim::sdl

@@ -1,0 +1,82 @@
+#include "machine/image_buffer.h"
+
+#include <cstdlib>
+
+namespace botnim {
+
+namespace {
+
+std::size_t row_bytes_for(std::uint32_t width_bits) { return (width_bits + 7u) / 8u; }
+
+}  // namespace
+
+std::uint32_t image_size(int x1, int y1, int x2, int y2) {
+  const auto w = static_cast<std::uint32_t>(std::abs(x2 - x1) + 1);
+  const auto h = static_cast<std::uint32_t>(std::abs(y2 - y1) + 1);
+  return 4u + (2u * w + 7u) / 8u * h;
+}
+
+bool apply_image(CgaScreen& screen, int x, int y, const ImageBuffer& image, ImageAction action) {
+  const std::uint32_t width_bits = image.width_bits();
+  const std::uint32_t height = image.height();
+  if (width_bits == 0 || width_bits > 16384 || height == 0 || (height & 0x8000u) != 0) return false;
+  const int w = static_cast<int>(width_bits / 2);
+  const int h = static_cast<int>(height);
+  // An odd width in bits has no whole last pixel; a zero-pixel image draws nothing.
+  if (w == 0) return false;
+  if (x < 0 || y < 0 || x + w > screen_width || y + h > screen_height) return false;
+  const std::size_t row_bytes = row_bytes_for(width_bits);
+  if (image.bytes.size() < 4 + row_bytes * static_cast<std::size_t>(h)) return false;
+
+  auto& pixels = screen.pixels_unmarked();
+  bool changed = false;
+  for (int row = 0; row < h; ++row) {
+    const std::uint8_t* source = image.bytes.data() + 4 + row_bytes * static_cast<std::size_t>(row);
+    std::uint8_t* target = pixels.data() + static_cast<std::size_t>(y + row) * screen_width +
+                           static_cast<std::size_t>(x);
+    for (int column = 0; column < w; ++column) {
+      const auto shift = static_cast<unsigned>(6 - 2 * (column & 3));
+      const auto colour =
+          static_cast<std::uint8_t>((static_cast<unsigned>(source[column >> 2]) >> shift) & 3u);
+      const auto value =
+          action == ImageAction::copy ? colour : static_cast<std::uint8_t>(target[column] ^ colour);
+      changed = changed || target[column] != value;
+      target[column] = value;
+    }
+  }
+  if (changed) screen.mark_changed();
+  return true;
+}
+
+ImageBuffer make_image(int width, int height, std::string name) {
+  ImageBuffer image;
+  image.name = std::move(name);
+  image.bytes.assign(image_size(0, 0, width - 1, height - 1), 0);
+  const auto width_bits = static_cast<std::uint16_t>(width * 2);
+  const auto h = static_cast<std::uint16_t>(height);
+  image.bytes[0] = static_cast<std::uint8_t>(width_bits & 0xFF);
+  image.bytes[1] = static_cast<std::uint8_t>(width_bits >> 8);
+  image.bytes[2] = static_cast<std::uint8_t>(h & 0xFF);
+  image.bytes[3] = static_cast<std::uint8_t>(h >> 8);
+  return image;
+}
+
+std::uint8_t image_pixel(const ImageBuffer& image, int x, int y) {
+  const std::size_t row_bytes = row_bytes_for(image.width_bits());
+  const std::size_t at =
+      4 + row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x >> 2);
+  if (at >= image.bytes.size()) return 0;
+  return static_cast<std::uint8_t>((image.bytes[at] >> (6 - 2 * (x & 3))) & 3);
+}
+
+void set_image_pixel(ImageBuffer& image, int x, int y, std::uint8_t colour) {
+  const std::size_t row_bytes = row_bytes_for(image.width_bits());
+  const std::size_t at =
+      4 + row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x >> 2);
+  if (at >= image.bytes.size()) return;
+  const auto shift = static_cast<unsigned>(6 - 2 * (x & 3));
+  image.bytes[at] =
+      static_cast<std::uint8_t>((image.bytes[at] & ~(3u << shift)) | ((colour & 3u) << shift));
+}
+
+}  // namespace botnim

@@ -1,7 +1,0 @@
-#include "shell/program_state.h"
-
-namespace botnim {
-
-ProgramState program;
-
-}  // namespace botnim
