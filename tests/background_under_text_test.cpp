@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/key_script.h"
-#include "platform/image_buffer.h"
+#include "hosts/headless/key_script.h"
+#include "machine/image_buffer.h"
 #include "tools/replay/replay.h"
 #include "tools/sprites/sprite_png.h"
 

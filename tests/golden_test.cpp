@@ -32,6 +32,9 @@ struct GoldenCase {
   std::string keys;
 };
 
+// How a failing case names itself.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<GoldenCase> read_cases() {
   std::vector<GoldenCase> cases;
   std::ifstream in(golden_dir / "cases.txt");
