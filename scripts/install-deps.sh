@@ -18,6 +18,7 @@ if [[ "${1:-}" == "--test" ]]; then
     clang libclang-rt-14-dev            # fuzz targets
     libbenchmark-dev                    # benchmarks
     sox                                 # sound checks
+    inotify-tools                       # waiting for the game to read its files
   )
 fi
 

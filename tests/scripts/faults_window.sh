@@ -10,27 +10,19 @@
 # Exit 77 (skipped) without Xvfb, xdotool, a C compiler with Xlib, or the
 # botnim program, and in a sanitizer build.
 set -uo pipefail
+source "$(dirname "$0")/lib/window_test.sh"
 build_dir=$(cd "$1" && pwd)
 botnim="$build_dir/botnim"
+replay="$build_dir/botnim-replay"
 play_dir="$build_dir/play"
 
-skip() {
-  echo "faults_window: $*, skipped"
-  exit 77
-}
 grep -q '^BOTNIM_SANITIZE:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null && skip "sanitizer build"
-command -v Xvfb >/dev/null || skip "Xvfb not found"
-command -v xdotool >/dev/null || skip "xdotool not found"
+for tool in Xvfb xdotool xwd convert compare; do
+  command -v "$tool" >/dev/null || skip "$tool not found"
+done
 [[ -x "$botnim" ]] || skip "$botnim not built"
+[[ -x "$replay" ]] || skip "$replay not built"
 ls "$play_dir"/*.BIN >/dev/null 2>&1 || skip "no image files in $play_dir"
-
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # Closing a window as a window manager does: the WM_DELETE_WINDOW message.
 cat >"$work/close_window.c" <<'EOF'
@@ -56,29 +48,8 @@ int main(int argc, char** argv) {
 EOF
 cc -o "$work/close_window" "$work/close_window.c" -lX11 2>/dev/null || skip "cannot build a WM_DELETE_WINDOW sender (Xlib)"
 
-# A free display number: no lock file and no socket.
-for number in $(seq 71 140); do
-  [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-  Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-done
-[[ -n "$xvfb_pid" ]] || skip "could not start Xvfb"
-export DISPLAY=":$number"
+wt_start_xvfb 800x600x24
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # CONFIG.BOT bytes of three little-endian 16-bit words.
 config_bytes() {
@@ -102,15 +73,12 @@ new_game_dir() {
 start_botnim() {  # dir -> sets pid and window
   (cd "$1" && exec "$botnim" >"$1/stdout" 2>"$1/stderr") &
   pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+  wt_track "$pid"
+  window=$(wt_window_of "$pid" 10)
 }
 
-press() {  # keys... (each followed by a pause for the menu's head sweep)
-  for key in "$@"; do
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key --clearmodifiers "$key"
-    sleep 0.4
-  done
+press() {  # keys...: they queue in the keyboard buffer and are read in order
+  xdotool key --window "$window" --delay 100 "$@" 2>/dev/null
 }
 
 # Processes still running in a game directory (by their working directory).
@@ -121,26 +89,34 @@ left_running() {
   done
 }
 
-# Waits up to 10 s for the program to end and sets `status` to its exit
-# status ("hung" when it had to be killed). It runs in this shell, not in a
-# command substitution, since only the parent can collect the status.
-wait_end() {
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    status=hung
-    return
+# What the screen shows at a stage, from the headless runner with the same
+# files, keys and settings: sets `picture` and `cells`, the part of the
+# screen that proves the stage was reached (texts only: the figures move at
+# random). $1: the stage's name, $2: its key script, $3: the cells, $4: when
+# set, a snapshot that many virtual ms after the last key was read instead
+# of the screen where the keys ran out.
+reference() {
+  local dir="$work/reference-$1"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$play_dir"/*.BIN "$dir/"
+  config_bytes 3000 1 30 >"$dir/CONFIG.BOT"
+  picture="$work/reference-$1.png"
+  cells=$3
+  if [[ -n ${4:-} ]]; then
+    "$replay" --dir "$dir" --seed 1 --keys "$2" --trace "$dir/trace.txt" >/dev/null 2>&1
+    local last_key_ms
+    last_key_ms=$(awk '$2 == "key" {t = $1} END {printf "%d", t / 1000}' "$dir/trace.txt")
+    "$replay" --dir "$dir" --seed 1 --keys "$2 wait:$(($4 + 100))" \
+      --snap "$((last_key_ms + $4)):$picture" >/dev/null 2>&1
+  else
+    "$replay" --dir "$dir" --seed 1 --keys "$2" --png "$picture" >/dev/null 2>&1
   fi
-  wait "$pid"
-  status=$?
 }
 
 # The keys that bring a fresh run to each stage (the "+" first makes the
-# settings differ from the file's, so that saving them shows). A stage of
+# settings differ from the file's, so that saving them shows), as typed and
+# as a key script, and what proves the stage was reached. A stage of
 # "startup" stops the program as soon as its window shows.
 stage_keys() {
   case $1 in
@@ -152,8 +128,19 @@ stage_keys() {
     end_screen) echo "plus Return Escape" ;;
   esac
 }
+stage_reference() {
+  case $1 in
+    menu) reference menu "+" "$(wt_cells 6 19 6 35)" ;;
+    help) reference help "+ F1" "$(wt_cells 3 23 2 39)" ;;
+    move_entry) reference move_entry "+ ENTER" "$(wt_cells 22 23 7 35)" ;;
+    # The move's echo on row 2 stands while the gunner fires.
+    firing) reference firing "+ ENTER 1 7" "$(wt_cells 2 2 6 36)" 400 ;;
+    end_screen) reference end_screen "+ ENTER ESC" "$(wt_cells 11 14 14 31)" ;;
+  esac
+}
 
 for stage in startup menu help move_entry firing end_screen; do
+  [[ $stage == startup ]] || stage_reference "$stage"
   for ending in SIGTERM SIGINT close; do
     name="$stage-$ending"
     dir=$(new_game_dir "$name")
@@ -164,23 +151,17 @@ for stage in startup menu help move_entry firing end_screen; do
       wait "$pid" 2>/dev/null
       continue
     fi
-    # shellcheck disable=SC2046
-    [[ $stage == startup ]] || press $(stage_keys "$stage")
-    # The end screen comes after the board has blown up.
-    [[ $stage == end_screen ]] && sleep 3
-    [[ $stage == firing ]] && sleep 0.1
-    # BOTNIM_FAULTS_SHOTS=<dir> keeps a picture of the screen at the moment
-    # of each stop, to see that each stage was really reached.
-    if [[ -n "${BOTNIM_FAULTS_SHOTS:-}" ]]; then
-      mkdir -p "$BOTNIM_FAULTS_SHOTS"
-      xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$BOTNIM_FAULTS_SHOTS/$name.png" 2>/dev/null
+    if [[ $stage != startup ]]; then
+      # shellcheck disable=SC2046
+      press $(stage_keys "$stage")
+      wt_wait_for_picture "$window" "$picture" "$cells" 20 || fail "$name: the stage did not show"
     fi
     case $ending in
       SIGTERM) kill -TERM "$pid" ;;
       SIGINT) kill -INT "$pid" ;;
       close) "$work/close_window" "$window" ;;
     esac
-    wait_end
+    wt_wait_for_exit "$pid" 10
     [[ $status == 0 ]] || fail "$name: exit status $status, not 0"
     left=$(left_running "$dir")
     [[ -z "$left" ]] || fail "$name: processes left running: $left"
@@ -205,10 +186,13 @@ if [[ -z "$window" ]]; then
   fail "no-audio: no window appeared"
   kill -KILL "$pid" 2>/dev/null
 else
+  # A move is played (its shot sounds nowhere), then the game is cancelled,
+  # the end screen closed and the menu quit.
   press plus Return 1 1
-  sleep 1
+  reference no-audio "+ ENTER 1 1" "$(wt_cells 22 23 7 35)"
+  wt_wait_for_picture "$window" "$picture" "$cells" 20 || fail "no-audio: the second turn did not show"
   press Escape x Escape
-  wait_end
+  wt_wait_for_exit "$pid" 10
   [[ $status == 0 ]] || fail "no-audio: exit status $status, not 0"
   actual=$(od -An -tx1 "$dir/CONFIG.BOT")
   [[ "$actual" == "$(config_bytes 2000 1 31 | od -An -tx1)" ]] ||
@@ -228,8 +212,4 @@ grep -qF "Program Requires CGA Graphics." "$dir/stdout" ||
   fail "no-display: CONFIG.BOT changed"
 echo "no-display: status $status, $(cat "$dir/stdout")"
 
-if ((failures > 0)); then
-  echo "faults_window: $failures failure(s)"
-  exit 1
-fi
-echo "faults_window: all cases ended in order"
+wt_finish "faults_window: all cases ended in order"

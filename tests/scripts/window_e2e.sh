@@ -13,15 +13,12 @@
 # Usage: window_e2e.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when Xvfb,
 # xdotool, xwd, ImageMagick or python3 is missing, or botnim was not built.
 set -uo pipefail
+source "$(dirname "$0")/lib/window_test.sh"
 
 build=$(cd "$1" && pwd)
 botnim=$build/botnim
 replay=$build/botnim-replay
 
-skip() {
-  echo "skipped: $*"
-  exit 77
-}
 for tool in Xvfb xdotool xwd convert compare identify python3; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
@@ -30,42 +27,12 @@ done
 images=("$build"/play/*.BIN)
 ((${#images[@]} == 42)) || skip "the 42 image files are not in $build/play"
 
-work=$(mktemp -d)
-pids=()
-failures=0
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 # A fresh game directory: the image files and a CONFIG.BOT at the fastest
 # speed (delay 1, palette 2, speed marker 59), so that a game takes seconds.
 new_game_dir() {
   mkdir -p "$1"
   cp "${images[@]}" "$1/"
   printf '\x01\x00\x02\x00\x3b\x00' >"$1/CONFIG.BOT"
-}
-
-# Waits up to $2 seconds for process $1 to end; gives its exit status.
-wait_for_exit() {
-  local pid=$1 limit=$2 state
-  for ((i = 0; i < limit * 20; ++i)); do
-    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || echo gone)
-    if [[ $state == Z || $state == gone ]]; then
-      wait "$pid"
-      return $?
-    fi
-    sleep 0.05
-  done
-  echo "botnim did not end within $limit s"
-  return 124
 }
 
 # --- No display at all: the one message, status 0. ---------------------------
@@ -77,14 +44,7 @@ status=$?
 
 # --- An X server of our own, on a free display. --------------------------------
 # 1280x1024: the window opens at 3x, 960x720, exactly 4:3 with no bars.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for ((i = 0; i < 100; ++i)); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-[[ -s $work/display ]] || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+wt_start_xvfb 1280x1024x24
 
 # Starts botnim in directory $1 with the sound going to $1/audio.raw; sets
 # $game_pid and $window.
@@ -92,7 +52,7 @@ start_botnim() {
   (cd "$1" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/audio.raw" \
     "$botnim" >"$1/stdout.txt" 2>"$1/stderr.txt") &
   game_pid=$!
-  pids+=("$game_pid")
+  wt_track "$game_pid"
   window=$(timeout 20 xdotool search --sync --pid "$game_pid" --name '^Botling Nim$' | head -n1)
   if [[ -z $window ]]; then
     echo "no window appeared; stderr: $(cat "$1/stderr.txt")"
@@ -101,11 +61,16 @@ start_botnim() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 
-# The window's picture brought back to 320x200: the window is 3 pixels wide
-# and 3.6 tall per screen pixel, and sampling each block's middle undoes that.
-capture_window() {
-  xwd -silent -id "$window" | convert xwd:- -filter point -resize '320x200!' "$1"
+# The menu's texts (rows 6-19, columns 6-35), as a run shows them once it is
+# in the menu with the settings of $1's CONFIG.BOT and the keys $2 handled.
+menu_reference() {
+  local dir=$work/menu-reference-$3
+  new_game_dir "$dir"
+  cp "$1/CONFIG.BOT" "$dir/CONFIG.BOT"
+  "$replay" --dir "$dir" --seed 1 --keys "$2" --png "$work/menu-$3.png" >/dev/null 2>&1
+  echo "$work/menu-$3.png"
 }
+menu_cells=$(wt_cells 6 19 6 35)
 
 # --- A whole game. ---------------------------------------------------------------
 # "-" slows the speed one step (CONFIG.BOT must show it after the quit), then
@@ -117,39 +82,27 @@ new_game_dir "$reference"
 "$replay" --dir "$reference" --seed 1 --keys "$script wait:3000" --trace "$reference/trace.txt" \
   --png "$reference/end.png" --wav "$reference/sound.wav" >/dev/null ||
   fail "botnim-replay could not play the game"
-# When the headless run read each key (virtual seconds): the window gets each
-# key that long after the one before, plus a margin, so it is waiting for it.
-mapfile -t read_at < <(awk '$2 == "key" {printf "%.3f\n", $1 / 1e6}' "$reference/trace.txt")
-((${#read_at[@]} == ${#keys[@]})) || fail "replay read ${#read_at[@]} keys, not ${#keys[@]}"
+keys_read=$(awk '$2 == "key"' "$reference/trace.txt" | wc -l)
+((keys_read == ${#keys[@]})) || fail "replay read $keys_read keys, not ${#keys[@]}"
 
 game=$work/game
 new_game_dir "$game"
 start_botnim "$game"
-sleep 1  # past "Loading Program" into the menu
-previous=0
-for ((k = 0; k < ${#keys[@]}; ++k)); do
-  gap=$(python3 -c "print(max(0.0, ${read_at[k]:-0} - $previous) + 0.4)")
-  sleep "$gap"
-  xdotool key --window "$window" "${keys[k]}"
-  previous=${read_at[k]:-0}
-done
-sleep 3  # the last shots, the blow-ups and the end screen
-
-capture_window "$work/window_end.png"
+wt_wait_for_picture "$window" "$(menu_reference "$game" "" start)" "$menu_cells" 20 ||
+  fail "the window did not show the menu"
+# The keys queue in the keyboard buffer and are read in order.
+xdotool key --window "$window" --delay 150 "${keys[@]}"
 # Row 11 from column 14: the winner's line, 18 cells.
-winner_area=144x8+104+80
-convert "$work/window_end.png" -crop "$winner_area" +repage "$work/window_winner.png"
-convert "$reference/end.png" -crop "$winner_area" +repage "$work/reference_winner.png"
-lit=$(convert "$work/reference_winner.png" -fill white +opaque black -colorspace gray \
-  -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
+winner_area=$(wt_cells 11 11 14 31)
+wt_wait_for_picture "$window" "$reference/end.png" "$winner_area" 60 ||
+  fail "the window did not show the replay's winner line"
+lit=$(convert "$reference/end.png" -crop "$winner_area" +repage -fill white +opaque black \
+  -colorspace gray -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
 [[ ${lit:-0} -gt 0 ]] || fail "the reference has no winner line to compare with"
-differing=$(compare -metric AE "$work/window_winner.png" "$work/reference_winner.png" null: 2>&1)
-[[ $differing == 0 ]] || fail "the window's winner line differs from the replay's in $differing pixels"
 
 # Print Screen: a screenshot beside CONFIG.BOT; the game does not see it.
 xdotool key --window "$window" Print
-sleep 0.5
-if [[ -f $game/botnim-0001.png ]]; then
+if wt_wait_until 10 test -s "$game/botnim-0001.png"; then
   size=$(identify -format '%wx%h' "$game/botnim-0001.png")
   [[ $size == 320x200 ]] || fail "the screenshot is $size, not 320x200"
 else
@@ -157,11 +110,8 @@ else
 fi
 
 # Any key closes the end screen; "2" in the menu quits.
-xdotool key --window "$window" space
-sleep 1
-xdotool key --window "$window" 2
-wait_for_exit "$game_pid" 20
-status=$?
+xdotool key --window "$window" --delay 150 space 2 2>/dev/null
+wt_wait_for_exit "$game_pid" 20
 [[ $status == 0 ]] || fail "botnim ended with status $status after the quit key"
 
 "$replay" --dir "$reference" --seed 1 --keys "$script SPACE 2" >/dev/null 2>&1
@@ -227,12 +177,12 @@ heard_sweeps=$(count_sweeps "$game/audio.raw" 0)
 
 # --- SIGTERM ends the program in order: settings saved, status 0. ----------------
 start_botnim "$game"
-sleep 1
 xdotool key --window "$window" plus  # back to the fastest speed
-sleep 0.5
+# Stopped once the menu shows the faster speed's marker.
+wt_wait_for_picture "$window" "$(menu_reference "$game" "+" plus)" "$menu_cells" 20 ||
+  fail "the window did not show the faster speed"
 kill -TERM "$game_pid"
-wait_for_exit "$game_pid" 20
-status=$?
+wt_wait_for_exit "$game_pid" 20
 [[ $status == 0 ]] || fail "botnim ended with status $status on SIGTERM"
 actual_config=$(od -An -tx1 "$game/CONFIG.BOT")
 [[ $actual_config == " 01 00 02 00 3b 00" ]] ||
@@ -242,6 +192,5 @@ if ((failures > 0)); then
   for f in stdout stderr; do
     [[ -s $game/$f.txt ]] && echo "botnim's $f:" && cat "$game/$f.txt"
   done
-  exit 1
 fi
-echo "window end to end: all checks passed"
+wt_finish "window end to end: all checks passed"

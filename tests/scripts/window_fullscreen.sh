@@ -11,99 +11,73 @@
 # Usage: window_fullscreen.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when
 # Xvfb, openbox, xdotool, xwininfo, xwd or ImageMagick is missing.
 set -uo pipefail
+source "$(dirname "$0")/lib/window_test.sh"
 
 build=$(cd "$1" && pwd)
 botnim=$build/botnim
-skip() {
-  echo "skipped: $*"
-  exit 77
-}
 for tool in Xvfb openbox xdotool xwininfo xwd convert; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [[ -x $botnim ]] || skip "$botnim was not built"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-display=""
-for n in $(seq 70 99); do
-  if [[ ! -e /tmp/.X$n-lock ]]; then display=:$n; break; fi
-done
-[[ -n $display ]] || skip "no free display number"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+wt_start_xvfb 1280x1024x24
 openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+wt_track $!
+# openbox has taken over once it names itself on the root window.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wt_wait_until 10 wm_running || skip "openbox did not start: $(cat "$work/openbox.log")"
 
 mkdir "$work/game"
 cp "$build"/play/* "$work/game"/
 (cd "$work/game" && exec env SDL_AUDIODRIVER=dummy "$botnim") >"$work/botnim.log" 2>&1 &
 game=$!
-pids+=($game)
+wt_track $game
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name "^Botling Nim$" 2>/dev/null | head -1)
-  [[ -n $window ]] && break
-  sleep 0.1
-done
+window=$(timeout 10 xdotool search --sync --name "^Botling Nim$" 2>/dev/null | head -1)
 [[ -n $window ]] || { cat "$work/botnim.log"; echo "FAIL: no window"; exit 1; }
-sleep 1.5  # the menu is drawn
 
 size() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 # Colour of a root-window pixel, as ImageMagick's "srgb(r,g,b)".
 pixel() { xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" info:; }
 
+size_is() { [[ $(size) == "$1" ]]; }
+pixel_is() { [[ $(pixel "$1" "$2") == "$3" ]]; }
+# The menu is drawn once the frame's line shows at the window's left edge.
+window_left_edge() {
+  read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
+  pixel_is $((x + 4)) $((y + 300)) "srgb(85,255,85)"  # screen column 1 at 3x
+}
+wt_poll=0.2 wt_wait_until 20 window_left_edge || fail "the menu did not show in the window"
+
 windowed=$(size)
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 xdotool key --window "$window" alt+Return
-sleep 1
-[[ $(size) == 1280x1024 ]] || fail "Alt+Enter gave $(size), not the full 1280x1024 screen"
+wt_wait_until 10 size_is 1280x1024 || fail "Alt+Enter gave $(size), not the full 1280x1024 screen"
+# The picture follows the new size with the next frame.
+wt_poll=0.2 wt_wait_until 10 pixel_is 5 512 "srgb(85,255,85)"
 # 4:3 inside 1280x1024 is 1280x960: 32 black rows above and below.
 [[ $(pixel 640 10) == "srgb(0,0,0)" ]] || fail "no black bar above the full-screen picture"
 # The background's frame line is screen column 1: at 4x, x 4-7.
 [[ $(pixel 5 512) == "srgb(85,255,85)" ]] || fail "the full-screen picture does not start at the screen's left edge"
 
 xdotool key --window "$window" alt+Return
-sleep 1
-[[ $(size) == "$windowed" ]] || fail "Alt+Enter again gave $(size), not the window's $windowed"
+wt_wait_until 10 size_is "$windowed" || fail "Alt+Enter again gave $(size), not the window's $windowed"
 
 xdotool windowsize "$window" 480 720
-sleep 1
+wt_wait_until 10 size_is 480x720 || fail "the window was not resized to 480x720 but $(size)"
 read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
 # 480 wide at 4:3 is 360 tall: bars of 180 rows above and below.
+wt_poll=0.2 wt_wait_until 10 pixel_is $((x + 2)) $((y + 360)) "srgb(85,255,85)"
 [[ $(pixel $((x + 240)) $((y + 90))) == "srgb(0,0,0)" ]] || fail "no bar above the picture in a tall window"
 [[ $(pixel $((x + 2)) $((y + 360))) == "srgb(85,255,85)" ]] || fail "the picture does not fill a tall window's width"
 
 # Alt+F4 is openbox's close: the window manager asks the program to close.
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 xdotool key alt+F4
-status=124
-for _ in $(seq 50); do
-  if ! kill -0 "$game" 2>/dev/null; then wait "$game"; status=$?; break; fi
-  sleep 0.1
-done
+wt_wait_for_exit "$game" 10
 [[ $status == 0 ]] || fail "closing the window ended with status $status"
 saved=$(od -An -tx1 "$work/game/CONFIG.BOT" | tr -d ' \n')
 [[ $saved == 881302001c00 ]] || fail "CONFIG.BOT holds $saved after closing"
 
-if ((failures)); then
-  cat "$work/botnim.log"
-  exit 1
-fi
-echo "full screen, back, tall window and closing: all as expected"
+((failures == 0)) || cat "$work/botnim.log"
+wt_finish "full screen, back, tall window and closing: all as expected"

@@ -9,24 +9,13 @@
 # Usage: window_install.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when the
 # botnim program or the image files were not built.
 set -uo pipefail
+source "$(dirname "$0")/lib/window_test.sh"
 
 build=$(cd "$1" && pwd)
-[[ -x $build/botnim ]] || { echo "skipped: botnim was not built"; exit 77; }
+[[ -x $build/botnim ]] || skip "botnim was not built"
 images=("$build"/play/*.BIN)
-((${#images[@]} == 42)) || { echo "skipped: the image files are not in $build/play"; exit 77; }
-
-work=$(mktemp -d)
-game_pid=
-cleanup() {
-  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+((${#images[@]} == 42)) || skip "the image files are not in $build/play"
+command -v inotifywait >/dev/null || skip "inotifywait (inotify-tools) is not installed"
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
@@ -40,23 +29,34 @@ installed=("$shared"/*.BIN)
 ((${#installed[@]} == 42)) || fail "share/botling-nim holds ${#installed[@]} image files, not 42"
 [[ -f $shared/CONFIG.BOT ]] || fail "share/botling-nim holds no CONFIG.BOT"
 
-# Runs the launcher as a player with data home $1 until it has read its files
-# and shown the menu, then asks it to stop. Prints what it printed.
+# Runs the launcher as a player with data home $1 until it has read the last
+# image file (SCREEN.BIN, which it then draws for the menu) or ended by
+# itself, then asks it to stop. Sets `out` to what it printed. (It runs in
+# this shell, so that its failures count.)
+screen_read() { grep -qx SCREEN.BIN "$work/reads.txt"; }
+ended_or_screen_read() { wt_is_gone "$game_pid" || screen_read; }
 play_once() {
+  : >"$work/reads.txt"
+  inotifywait -q -m -e close_nowrite --format %f "$shared" >"$work/reads.txt" 2>/dev/null &
+  local watch_pid=$!
+  wt_track "$watch_pid"
+  # The watch is in place once it has noticed a read of its own.
+  wt_wait_until 10 bash -c "cat '$shared/CONFIG.BOT' >/dev/null; grep -q CONFIG.BOT '$work/reads.txt'" ||
+    fail "the watch on $shared did not start"
   env -i PATH="$PATH" HOME="$work/home" ${1:+XDG_DATA_HOME="$1"} SDL_VIDEODRIVER=dummy \
     SDL_AUDIODRIVER=dummy "$launcher" >"$work/stdout.txt" 2>"$work/stderr.txt" &
   game_pid=$!
-  sleep 1.5
+  wt_track "$game_pid"
+  wt_wait_until 20 ended_or_screen_read || fail "the launcher's run did not read its image files"
   kill -TERM "$game_pid" 2>/dev/null
-  wait "$game_pid"
-  local status=$?
-  game_pid=
+  wt_wait_for_exit "$game_pid" 20
+  kill "$watch_pid" 2>/dev/null
   [[ $status == 0 ]] || fail "the launcher's run ended with status $status: $(cat "$work/stderr.txt")"
-  cat "$work/stdout.txt"
+  out=$(cat "$work/stdout.txt")
 }
 
 # First run, default place: ~/.local/share/botling-nim.
-out=$(play_once "")
+play_once ""
 games=$work/home/.local/share/botling-nim
 [[ -z $out ]] || fail "the first run printed: $out (were the image files found?)"
 for image in "${installed[@]}"; do
@@ -70,19 +70,18 @@ cmp -s "$games/CONFIG.BOT" "$shared/CONFIG.BOT" || fail "the first CONFIG.BOT is
 
 # The player's settings are theirs: a second run keeps them.
 printf '\x88\x13\x03\x00\x1c\x00' >"$games/CONFIG.BOT"
-out=$(play_once "")
+play_once ""
 [[ $(od -An -tx1 "$games/CONFIG.BOT") == " 88 13 03 00 1c 00" ]] ||
   fail "a second run did not keep the player's CONFIG.BOT: $(od -An -tx1 "$games/CONFIG.BOT")"
 
 # XDG_DATA_HOME decides the place when it is set.
-out=$(play_once "$work/xdg")
+play_once "$work/xdg"
 [[ -f $work/xdg/botling-nim/CONFIG.BOT && -L $work/xdg/botling-nim/SCREEN.BIN ]] ||
   fail "with XDG_DATA_HOME set the game directory is not \$XDG_DATA_HOME/botling-nim"
 
 # Without the image files the program says so (the links dangle).
 mv "$shared/SCREEN.BIN" "$work/SCREEN.BIN"
-out=$(play_once "")
+play_once ""
 [[ $out == "Cannot Load Necessary Files." ]] || fail "with SCREEN.BIN missing the program printed: $out"
 
-((failures == 0)) || exit 1
-echo "installation: all checks passed"
+wt_finish "installation: all checks passed"
