@@ -45,19 +45,21 @@ SlotTable make_template() {
 
 const SlotTable slot_template = make_template();
 
+void draw_figure(const BotlingSlot& slot, const SpriteStore& sprites) {
+  put_image(slot.x, slot.y, sprites.head_frames.at(static_cast<std::size_t>(slot.head_frame)),
+            ImageAction::copy);
+  put_image(slot.x, slot.y + 18, sprites.body_image, ImageAction::copy);
+  put_image(slot.x + 16, slot.y + 18,
+            sprites.arm_frames.at(static_cast<std::size_t>(slot.right_arm_frame)),
+            ImageAction::copy);
+  put_image(slot.x, slot.y + 18,
+            sprites.arm_frames.at(static_cast<std::size_t>(slot.left_arm_frame)),
+            ImageAction::copy);
+}
+
 void set_up_board(SlotTable& slots, const SpriteStore& sprites) {
   slots = slot_template;
-  for (std::size_t k = 1; k <= slot_count; ++k) {
-    const BotlingSlot& slot = slots[k];
-    put_image(slot.x, slot.y, sprites.head_frames[static_cast<std::size_t>(slot.head_frame)],
-              ImageAction::copy);
-    put_image(slot.x, slot.y + 18, sprites.body_image, ImageAction::copy);
-    put_image(slot.x + 16, slot.y + 18,
-              sprites.arm_frames[static_cast<std::size_t>(slot.right_arm_frame)],
-              ImageAction::copy);
-    put_image(slot.x, slot.y + 18,
-              sprites.arm_frames[static_cast<std::size_t>(slot.left_arm_frame)], ImageAction::copy);
-  }
+  for (std::size_t k = 1; k <= slot_count; ++k) draw_figure(slots[k], sprites);
 }
 
 }  // namespace botnim

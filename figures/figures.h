@@ -24,6 +24,9 @@ struct FigureStage {
 // every one.
 bool load_sprites(SpriteStore& store);
 
+// A figure at its place: head, body, right arm and left arm, each copied.
+void draw_figure(const BotlingSlot& slot, const SpriteStore& sprites);
+
 // Every slot from the template, and all 18 figures drawn.
 void set_up_board(SlotTable& slots, const SpriteStore& sprites);
 

@@ -16,6 +16,7 @@ if [[ "${1:-}" == "--test" ]]; then
     openbox                             # a window manager there, for full screen and closing
     imagemagick                         # reading window captures back
     clang libclang-rt-14-dev            # fuzz targets
+    clang-format                        # the style check
     libbenchmark-dev                    # benchmarks
     sox                                 # sound checks
     inotify-tools                       # waiting for the game to read its files

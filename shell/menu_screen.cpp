@@ -15,9 +15,8 @@ static_assert(std::string_view(credit_line).size() <= 28);
 // Where the menu figure stands: a botling at rest to the right of the texts.
 constexpr int figure_x = 240;
 constexpr int figure_y = 20;
-constexpr int resting_head = 2;
-constexpr int right_arm = 1;
-constexpr int left_arm = 8;
+constexpr BotlingSlot menu_figure{
+    .x = figure_x, .y = figure_y, .head_frame = 2, .right_arm_frame = 1, .left_arm_frame = 8};
 constexpr std::array<int, 6> sweep_frames = {2, 3, 4, 4, 3, 2};
 
 constexpr int marker_row = 19;
@@ -43,13 +42,6 @@ std::string_view skill_name(int skill) {
     default:
       return "[Stupid]";
   }
-}
-
-void draw_figure(const SpriteStore& sprites) {
-  put_image(figure_x, figure_y, sprites.head_frames[resting_head], ImageAction::copy);
-  put_image(figure_x, figure_y + 18, sprites.body_image, ImageAction::copy);
-  put_image(figure_x + 16, figure_y + 18, sprites.arm_frames[right_arm], ImageAction::copy);
-  put_image(figure_x, figure_y + 18, sprites.arm_frames[left_arm], ImageAction::copy);
 }
 
 }  // namespace
@@ -80,7 +72,7 @@ void draw_menu(const ProgramState& program) {
   set_text_position(marker_row, program.speed_mark / 2 + 6);
   print_text("%c", marker_character);
   print_at(22, 7, credit_line);
-  draw_figure(program.sprites);
+  draw_figure(menu_figure, program.sprites);
 }
 
 void sweep_head_until_key(const SpriteStore& sprites, std::int16_t delay_count) {

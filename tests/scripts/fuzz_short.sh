@@ -2,11 +2,12 @@
 # CTest labels: no-sanitizer
 # A short run of every fuzz target, as part of the test command.
 # Arguments: BUILD_DIR SOURCE_DIR (as CTest gives them).
-# Builds the fuzz targets with clang in BUILD_DIR/fuzz-build when
-# they are missing, runs each from the seed corpus for BOTNIM_FUZZ_SECONDS
-# (20 by default) in parallel, and fails when any target reports a finding.
-# Exit 77 (skipped) when clang is absent, and in a sanitizer build, where the
-# fuzzers' own sanitizers would be doubled for nothing.
+# The fuzz targets are built by the test command (scripts/test.sh) with clang
+# in BUILD_DIR/fuzz-build (or BOTNIM_FUZZ_BUILD_DIR); this runs each from the
+# seed corpus for BOTNIM_FUZZ_SECONDS (20 by default) in parallel, and fails
+# when any target reports a finding.
+# Exit 77 (skipped) when the targets were not built, and in a sanitizer
+# build, where the fuzzers' own sanitizers would be doubled for nothing.
 set -uo pipefail
 build_dir=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
@@ -16,23 +17,16 @@ if grep -q '^BOTNIM_SANITIZE:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null; t
   echo "fuzz_short: sanitizer build, skipped (the normal build runs it)"
   exit 77
 fi
-if ! command -v clang++ >/dev/null || ! command -v clang >/dev/null; then
-  echo "fuzz_short: clang not found, skipped"
-  exit 77
-fi
-
 fuzz_dir=${BOTNIM_FUZZ_BUILD_DIR:-$build_dir/fuzz-build}
-if [[ ! -f "$fuzz_dir/CMakeCache.txt" ]]; then
-  CC=clang CXX=clang++ cmake -S "$source_dir" -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBOTNIM_FUZZ=ON -DBOTNIM_TESTS=OFF -DBOTNIM_WITH_SDL=OFF -DBOTNIM_BENCH=OFF >/dev/null ||
-    { echo "fuzz_short: configuring the fuzz build failed"; exit 1; }
-fi
 targets=()
 for source in "$source_dir"/tests/fuzz/fuzz_*.cpp; do
-  targets+=("$(basename "$source" .cpp)")
+  target=$(basename "$source" .cpp)
+  if [[ ! -x "$fuzz_dir/tests/fuzz/$target" ]]; then
+    echo "fuzz_short: $fuzz_dir/tests/fuzz/$target not built (scripts/test.sh builds it), skipped"
+    exit 77
+  fi
+  targets+=("$target")
 done
-cmake --build "$fuzz_dir" -j "$(nproc)" --target "${targets[@]}" >"$fuzz_dir/fuzz_build.log" 2>&1 ||
-  { tail -40 "$fuzz_dir/fuzz_build.log"; echo "fuzz_short: building the fuzz targets failed"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
