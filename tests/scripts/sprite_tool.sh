@@ -50,6 +50,6 @@ mkdir -p "$work/broken"
 cp "$source"/assets/*.txt "$work/broken/"
 sed -i '5s/.$//' "$work/broken/body.txt"
 expect_refusal "broken source" "$work/broken-play" "$tool" build "$work/broken" "$work/broken-play"
-grep -q "body.txt:5:" "$work/err.txt" || fail "the build error does not name body.txt:3"
+grep -q "body.txt:5:" "$work/err.txt" || fail "the build error does not name body.txt:5"
 
 [ "$failures" -eq 0 ]

@@ -24,8 +24,9 @@ std::filesystem::path find_in(const std::filesystem::path& dir, const std::strin
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
     std::string found = entry.path().filename().string();
-    std::ranges::transform(found, found.begin(),
-                           [](char c) { return static_cast<char>(std::toupper(c)); });
+    std::ranges::transform(found, found.begin(), [](char c) {
+      return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
     if (found == name) return entry.path();
   }
   if (error) throw ToolError(dir.string() + ": cannot read the directory");
