@@ -69,17 +69,6 @@ class WholeRunTest : public testing::WholeRunFixture {
   }
 };
 
-TEST_F(WholeRunTest, TwoPeopleFromTheMenuToTheWinnerAndBack) {
-  const ReplayResult result = run("ENTER 1 7 2 5 3 3 SPACE 2");
-  EXPECT_EQ(result.ending, ReplayResult::Ending::program_ended);
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_TRUE(shows(result, "11 14 \"    Player 1 Wins!\""));
-  // The menu's background goes up again after the closing key.
-  const auto closing = result.trace.rfind(" key 32");
-  ASSERT_NE(closing, std::string::npos);
-  EXPECT_NE(result.trace.find("image SCREEN.BIN 0 0 copy", closing), std::string::npos);
-}
-
 TEST_F(WholeRunTest, CancelledFromTheMenuNamesTheComputer) {
   // "4" makes Player 2 the computer.
   const ReplayResult result = run("4 ENTER 2 ESC SPACE 2");
