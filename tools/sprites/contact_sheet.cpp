@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "figures/image_catalogue.h"
+#include "figures/image_catalogue.h"
 #include "tools/sprites/picture_files.h"
 #include "tools/sprites/rgb_canvas.h"
 #include "tools/sprites/sprite_png.h"
@@ -39,15 +41,29 @@ std::string label_of(const std::string& name) { return name.substr(0, name.find(
 // the body, blow-ups, and the screen.
 std::vector<std::vector<std::string>> sheet_lines() {
   std::vector<std::vector<std::string>> lines(6);
-  for (const PictureFile& file : picture_files()) {
-    const std::string& name = file.name;
+  for (const ImageFile& file : image_catalogue()) {
     std::size_t line = 5;
-    if (name.starts_with("HEAD")) line = 0;
-    if (name.starts_with("BLINK")) line = 1;
-    if (name.starts_with("ARMS")) line = 2;
-    if (name.starts_with("FIRE") || name == "BODY.BIN") line = 3;
-    if (name.starts_with("BLOW")) line = 4;
-    lines[line].push_back(name);
+    switch (file.kind) {
+      case ImageKind::head:
+        line = 0;
+        break;
+      case ImageKind::blink:
+        line = 1;
+        break;
+      case ImageKind::arm:
+        line = 2;
+        break;
+      case ImageKind::fire:
+      case ImageKind::body:
+        line = 3;
+        break;
+      case ImageKind::blow:
+        line = 4;
+        break;
+      case ImageKind::screen:
+        break;
+    }
+    lines[line].push_back(file.name);
   }
   return lines;
 }
