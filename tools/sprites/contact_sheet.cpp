@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "figures/image_catalogue.h"
-#include "figures/image_catalogue.h"
 #include "tools/sprites/picture_files.h"
 #include "tools/sprites/rgb_canvas.h"
 #include "tools/sprites/sprite_png.h"
