@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # CTest labels: no-sanitizer
+# CTest resource lock: cpu_hungry
 # A short run of every fuzz target, as part of the test command.
 # Arguments: BUILD_DIR SOURCE_DIR (as CTest gives them).
 # The fuzz targets are built by the test command (scripts/test.sh) with clang

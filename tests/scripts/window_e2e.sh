@@ -7,6 +7,7 @@
 # orderly end on SIGTERM. It also checks the message without a display.
 #
 # CTest labels: no-sanitizer
+# CTest resource lock: cpu_hungry
 # (The window runs the system's X11, GL and sound libraries, whose own
 # allocations the leak checker would report.)
 #
@@ -94,7 +95,13 @@ wt_wait_for_picture "$window" "$(menu_reference "$game" "" start)" "$menu_cells"
 xdotool key --window "$window" --delay 150 "${keys[@]}"
 # Row 11 from column 14: the winner's line, 18 cells.
 winner_area=$(wt_cells 11 11 14 31)
-wt_wait_for_picture "$window" "$reference/end.png" "$winner_area" 60 ||
+# The window keeps virtual time with wall time, so the winner's line cannot
+# show before the replay's virtual time from the first key to it has passed;
+# captures before then would only take CPU from the game and its sound.
+earliest=$(awk '$2 == "key" && !first {first = $1} $2 == "text" && $3 == 11 {end = $1}
+  END {printf "%.2f", (end - first) / 1e6}' "$reference/trace.txt")
+sleep "$earliest"
+wt_poll=0.5 wt_wait_until 60 wt_window_shows "$window" "$reference/end.png" "$winner_area" ||
   fail "the window did not show the replay's winner line"
 lit=$(convert "$reference/end.png" -crop "$winner_area" +repage -fill white +opaque black \
   -colorspace gray -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
