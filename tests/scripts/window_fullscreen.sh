@@ -51,7 +51,8 @@ pids+=($!)
 sleep 1
 
 mkdir "$work/game"
-cp "$build"/play/* "$work/game"/
+cp "$build"/play/*.BIN "$work/game"/
+cp "$build/settings/CONFIG.BOT" "$work/game"/
 (cd "$work/game" && exec env SDL_AUDIODRIVER=dummy "$botnim") >"$work/botnim.log" 2>&1 &
 game=$!
 pids+=($game)
