@@ -18,6 +18,7 @@
 #include "hosts/sdl/sdl_backend.h"
 #include "hosts/sdl/window_options.h"
 #include "machine/machine.h"
+#include "machine/png_file.h"
 #include "shell/program.h"
 
 namespace {
@@ -96,12 +97,17 @@ int main(int argc, char** argv) {
       recording.settings = settings_at_start;
       recording.keys = backend.key_delivery().delivered();
       recording.trailing_wait_ms = backend.wait_before_stop_ms();
-      if (!write_key_recording(*record_file, recording, &error)) {
+      // Beside it, the screen as the run left it: what the replay must draw.
+      std::filesystem::path end_screen = *record_file;
+      end_screen.replace_extension(".png");
+      if (!write_key_recording(*record_file, recording, &error) ||
+          !botnim::write_screen_png(end_screen, machine.screen(), &error)) {
         std::fprintf(stderr, "botnim: %s\n", error.c_str());
         if (status == 0) status = 1;
       } else {
-        std::fprintf(stderr, "botnim: recorded %zu keys to %s\n", recording.keys.size(),
-                     shown_path(*record_file).c_str());
+        std::fprintf(stderr, "botnim: recorded %zu keys to %s, the end screen to %s\n",
+                     recording.keys.size(), shown_path(*record_file).c_str(),
+                     shown_path(end_screen).c_str());
       }
     }
   } catch (const std::exception& failure) {

@@ -334,8 +334,14 @@ void SdlBackend::handle_key_down(const SDL_KeyboardEvent& key) {
       translate_key_down(key_down_from_sdl(key.keysym.scancode, key.keysym.sym, key.keysym.mod));
   const WindowKey own = window_key(key.keysym.scancode, key.keysym.sym);
   if (paused_) {
-    // Any key but a lone modifier resumes, and the game does not see it.
+    // Any key but a lone modifier resumes, and the game does not see it; a
+    // screenshot can be taken without resuming.
     if (own == WindowKey::none && action.kind == KeyAction::Kind::ignore) return;
+    if (own == WindowKey::screenshot) {
+      accept_text_ = false;
+      take_screenshot();
+      return;
+    }
     accept_text_ = false;
     paused_ = false;
     return;
