@@ -17,7 +17,8 @@ else
   echo "play.sh: bringing $build/ up to date..." >&2
 fi
 start=$SECONDS
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# An existing build directory keeps its own configuration.
+[[ -f $build/CMakeCache.txt ]] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target botnim botnim_game_files botnim_settings_file \
   >"$build/play-build.log" 2>&1 || {
   tail -n 30 "$build/play-build.log" >&2
