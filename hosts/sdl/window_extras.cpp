@@ -25,8 +25,13 @@ std::string window_title_text(bool paused, const std::string& note) {
 
 std::string shown_path(const std::filesystem::path& path) {
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return (error ? path : absolute.lexically_normal()).string();
+  std::filesystem::path shown = std::filesystem::absolute(path, error);
+  if (error) return path.string();
+  shown = shown.lexically_normal();
+  // "/games/." comes out as "/games/".
+  if (!shown.has_filename() && shown.has_parent_path() && shown != shown.root_path())
+    shown = shown.parent_path();
+  return shown.string();
 }
 
 void set_window_icon(SDL_Window* window, const std::filesystem::path& game_directory) {
