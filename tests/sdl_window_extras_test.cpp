@@ -73,7 +73,7 @@ TEST(WholePixelLetterbox, WholeSizesNearFourByThreeCentred) {
     int w, h;
     Rectangle expected;
   } cases[] = {
-      {1600, 1200, {0, 0, 1600, 1200}},  // 5 x 6 output pixels a pixel: exactly 4:3
+      {1600, 1200, {0, 0, 1600, 1200}},     // 5 x 6 output pixels a pixel: exactly 4:3
       {1920, 1080, {320, 40, 1280, 1000}},  // 4 x 5
       {1280, 960, {160, 80, 960, 800}},     // 3 x 4
       {1920, 1200, {160, 0, 1600, 1200}},   // 5 x 6

@@ -25,8 +25,8 @@ std::vector<std::uint8_t> robot_icon_rgba(const ImageBuffer& head, int size,
   const int h = std::max(1, static_cast<int>(shown_h * fit));
   const int left = (size - w) / 2;
   const int top = (size - h) / 2;
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4,
-                                 0);
+  std::vector<std::uint8_t> rgba(
+      static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
   for (int y = 0; y < h; ++y) {
     const int sy = std::min(height - 1, y * height / h);
     for (int x = 0; x < w; ++x) {
@@ -34,10 +34,9 @@ std::vector<std::uint8_t> robot_icon_rgba(const ImageBuffer& head, int size,
       const std::uint8_t colour = image_pixel(head, sx, sy) & 3;
       if (colour == 0) continue;
       const Rgb c = colours[colour];
-      const std::size_t at =
-          (static_cast<std::size_t>(top + y) * static_cast<std::size_t>(size) +
-           static_cast<std::size_t>(left + x)) *
-          4;
+      const std::size_t at = (static_cast<std::size_t>(top + y) * static_cast<std::size_t>(size) +
+                              static_cast<std::size_t>(left + x)) *
+                             4;
       rgba[at] = c.r;
       rgba[at + 1] = c.g;
       rgba[at + 2] = c.b;

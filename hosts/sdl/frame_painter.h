@@ -35,7 +35,7 @@ class FramePainter {
                                const std::array<std::uint32_t, 4>& colours, PixelTarget target,
                                bool everything);
 
- // Whole-number pixel sizes (whole_pixel_letterbox) instead of the exact 4:3.
+  // Whole-number pixel sizes (whole_pixel_letterbox) instead of the exact 4:3.
   void set_whole_pixels(bool whole) {
     whole_pixels_ = whole;
     painted_once_ = false;

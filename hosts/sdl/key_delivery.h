@@ -18,7 +18,7 @@ namespace botnim::sdl {
 
 struct DeliveredKey {
   host::KeyCodes codes;
-  std::int64_t wait_ms = 0;  // after the previous key was read (the first: after time 0)
+  std::int64_t wait_ms = 0;          // after the previous key was read (the first: after time 0)
   virtual_time::Nanoseconds at = 0;  // when it was put into the keyboard buffer
 };
 

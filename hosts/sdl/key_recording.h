@@ -15,7 +15,7 @@
 namespace botnim::sdl {
 
 struct KeyRecording {
-  std::uint32_t seed = 0;  // what the clock read at start
+  std::uint32_t seed = 0;                             // what the clock read at start
   std::optional<std::vector<std::uint8_t>> settings;  // CONFIG.BOT at start, if there was one
   std::vector<DeliveredKey> keys;
   std::int64_t trailing_wait_ms = 0;  // the run went on this long after the last read

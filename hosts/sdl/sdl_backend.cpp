@@ -77,11 +77,10 @@ bool SdlBackend::open_display(Machine& machine) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = opening_size(usable.w, usable.h);
   if (extras_.scale) size = {320 * *extras_.scale, 240 * *extras_.scale};
-  window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                             size.h,
-                             SDL_WINDOW_RESIZABLE | (extras_.full_screen
-                                                         ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP}
-                                                         : Uint32{0}));
+  window_ = SDL_CreateWindow(
+      window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+      SDL_WINDOW_RESIZABLE |
+          (extras_.full_screen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0}));
   // The picture goes straight into the window's pixels (frame_painter.h),
   // without a renderer: only what changed is painted and sent.
   if (window_) surface_ = SDL_GetWindowSurface(window_);

@@ -13,9 +13,9 @@ struct WindowOptions {
   bool show_help = false;
   bool show_version = false;
   bool full_screen = false;
-  std::optional<int> scale;  // the window as this multiple of 320x240
-  bool integer_scale = false;  // whole-number pixel sizes, letterboxed
-  std::optional<std::filesystem::path> directory;  // the game directory
+  std::optional<int> scale;                          // the window as this multiple of 320x240
+  bool integer_scale = false;                        // whole-number pixel sizes, letterboxed
+  std::optional<std::filesystem::path> directory;    // the game directory
   std::optional<std::filesystem::path> record_file;  // the key script written at the end
   bool pause_on_focus_loss = false;
 };

@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/common/robot_icon.h"
+#include "machine/png_file.h"
 #include "tools/sprites/board_preview.h"
 #include "tools/sprites/contact_sheet.h"
 #include "tools/sprites/sprite_compiler.h"
-#include "hosts/common/robot_icon.h"
-#include "machine/png_file.h"
 #include "tools/sprites/sprite_png.h"
 
 namespace botnim::sprites {
@@ -94,7 +94,8 @@ int run_sprite_tool(std::span<const std::string> args, std::ostream& out, std::o
       if (rgba.empty()) throw std::runtime_error("not a picture: " + command.operands[0]);
       std::vector<std::uint8_t> rgb;
       rgb.reserve(rgba.size() / 4 * 3);
-      for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+      for (std::size_t i = 0; i < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
       std::string error;
       if (!write_png_rgb(command.operands[1], size, size, rgb, &error))
         throw std::runtime_error(error);
