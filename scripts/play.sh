@@ -1,10 +1,43 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it in the build's play
-# directory (which holds the image files and CONFIG.BOT).
+# Installs what is missing, builds only what playing needs (the program, its
+# image files and the first CONFIG.BOT) and starts the game in the player's
+# own game directory, as the installed launcher does: the build's play/
+# directory is never played in, so playing changes nothing the build ships or
+# the tests use. Options after the script's name go to botnim (--help).
+#   BOTNIM_PLAY_BUILD   the build directory (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${BOTNIM_PLAY_BUILD:-build}
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
-cd build/play
-exec ../botnim "$@"
+
+if [[ ! -x $build/botnim ]]; then
+  echo "play.sh: building the game into $build/ (first time: about a minute on 2 cores," \
+    "much less on more)..." >&2
+else
+  echo "play.sh: bringing $build/ up to date..." >&2
+fi
+start=$SECONDS
+# An existing build directory keeps its own configuration.
+[[ -f $build/CMakeCache.txt ]] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target botnim botnim_game_files botnim_settings_file \
+  >"$build/play-build.log" 2>&1 || {
+  tail -n 30 "$build/play-build.log" >&2
+  echo "play.sh: the build failed; the whole log is $build/play-build.log" >&2
+  exit 1
+}
+echo "play.sh: built in $((SECONDS - start)) s" >&2
+
+# The player's game directory: links to the build's image files (refreshed
+# at every start) and a CONFIG.BOT of their own, copied the first time.
+games=${XDG_DATA_HOME:-$HOME/.local/share}/botling-nim
+mkdir -p "$games"
+build_path=$(realpath "$build")
+for image in "$build_path"/play/*.BIN; do
+  ln -sfn "$image" "$games/$(basename "$image")"
+done
+if [[ ! -e $games/CONFIG.BOT ]]; then
+  cp "$build/settings/CONFIG.BOT" "$games/CONFIG.BOT"
+  chmod u+w "$games/CONFIG.BOT"
+fi
+echo "play.sh: playing in $games (settings, screenshots)" >&2
+exec "$build/botnim" --dir "$games" "$@"

@@ -95,9 +95,11 @@ class GameDirectory {
     fs::create_directories(path_);
     for (const auto& entry : fs::directory_iterator(BOTNIM_PLAY_DIR)) {
       const std::string name = entry.path().filename().string();
-      if (entry.is_regular_file() && (name.ends_with(".BIN") || name == "CONFIG.BOT"))
+      if (entry.is_regular_file() && name.ends_with(".BIN"))
         fs::copy_file(entry.path(), path_ / name);
     }
+    // The settings as the build made them, never the copy in play/.
+    fs::copy_file(BOTNIM_SHIPPED_SETTINGS, path_ / "CONFIG.BOT");
     if (setup == "damaged") {
       resize("HEAD_C.BIN", 40);      // cut short: the rest of its buffer stays zero
       resize("ARMS_E.BIN", 0);       // empty

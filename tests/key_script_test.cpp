@@ -55,5 +55,35 @@ TEST(KeyScript, BadTokensAreNamedWithTheirPosition) {
   EXPECT_EQ(error.message(), "bad key token \"ENTR\" (token 2, character 3)");
 }
 
+TEST(KeyScript, CommentLinesAreSkippedAndMayNameTheSeed) {
+  struct Case {
+    const char* text;
+    std::vector<std::vector<std::uint8_t>> keys;
+    std::optional<std::uint32_t> seed;
+  } cases[] = {
+      {"# seed 4242\nwait:5 1 # 2\n  # not a key: 3\n4", {{'1'}, {'#'}, {'2'}, {'4'}}, 4242},
+      {"#seed 7\n1", {{'1'}}, 7},
+      {"# seed 4294967295\n1", {{'1'}}, 4294967295u},
+      {"# seed 4294967296\n1", {{'1'}}, std::nullopt},  // out of range: only a comment
+      {"# seed 12 and more\n1", {{'1'}}, std::nullopt},
+      {"# no seed here\n# seed 9", {}, 9},
+      {"1 #\n#", {{'1'}, {'#'}}, std::nullopt},  // '#' is a key but at a line's start
+  };
+  for (const Case& c : cases) {
+    KeyScriptError error;
+    const auto script = parse_key_script(c.text, &error);
+    ASSERT_TRUE(script) << c.text << ": " << error.message();
+    std::vector<std::vector<std::uint8_t>> keys;
+    for (const auto& key : script->keys) keys.push_back(key.codes);
+    EXPECT_EQ(keys, c.keys) << c.text;
+    EXPECT_EQ(script->seed, c.seed) << c.text;
+  }
+  // A bad token after a comment is still found at its place.
+  KeyScriptError error;
+  EXPECT_FALSE(parse_key_script("# seed 1\n1 bogus", &error));
+  EXPECT_EQ(error.token, "bogus");
+  EXPECT_EQ(error.token_number, 2u);
+}
+
 }  // namespace
 }  // namespace botnim

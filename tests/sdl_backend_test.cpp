@@ -93,15 +93,25 @@ TEST_F(SdlBackendTest, KeyEventsBecomeTheGamesCodesOnce) {
   EXPECT_EQ(key_waiting(), 0);
 }
 
+// After a close or a signal the run ends at the first poll a whole number of
+// milliseconds after the last key was read (as the recording's replay ends),
+// so within a millisecond of virtual time: at most 50 polls of 20 us.
+void expect_polls_end_within_a_millisecond(Machine& machine) {
+  const virtual_time::Nanoseconds start = machine.now();
+  try {
+    for (int poll = 0; poll <= 51; ++poll) key_waiting();
+    ADD_FAILURE() << "the polls after the close went on";
+  } catch (const MachineStop& stop) {
+    EXPECT_EQ(stop.reason, MachineStop::Reason::quit_requested);
+    EXPECT_LE(machine.now() - start, 1 * ms + 20'000);
+    EXPECT_LT(machine.now() % ms, 20'000);  // the first poll at or past a whole millisecond
+  }
+}
+
 TEST_F(SdlBackendTest, ClosingTheWindowEndsTheNextPollOrWait) {
   push_quit();
   pass_time(20 * ms);
-  try {
-    key_waiting();
-    FAIL() << "the poll after a close went on";
-  } catch (const MachineStop& stop) {
-    EXPECT_EQ(stop.reason, MachineStop::Reason::quit_requested);
-  }
+  expect_polls_end_within_a_millisecond(*machine_);
   // Every later poll ends too, so no loop of the program can carry on.
   EXPECT_THROW(key_waiting(), MachineStop);
   EXPECT_THROW(read_key(), MachineStop);
@@ -113,12 +123,8 @@ void expect_signal_ends_the_run(int signal, Machine& machine) {
   const auto start = std::chrono::steady_clock::now();
   machine.spend(60'000 * ms);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  try {
-    key_waiting();
-    ADD_FAILURE() << "the poll after signal " << signal << " went on";
-  } catch (const MachineStop& stop) {
-    EXPECT_EQ(stop.reason, MachineStop::Reason::quit_requested);
-  }
+  SCOPED_TRACE("signal " + std::to_string(signal));
+  expect_polls_end_within_a_millisecond(machine);
 }
 
 TEST_F(SdlBackendTest, SigtermEndsTheProgramInOrder) {

@@ -59,6 +59,27 @@ bool parse_number(std::string_view text, std::int64_t low, std::int64_t high, st
          value <= high;
 }
 
+// A comment line (from its '#' to the end of the line); "# seed N" names
+// the seed of a recorded run.
+void read_comment(std::string_view line, KeyScript& script) {
+  std::size_t pos = 1;
+  auto skip_blanks = [&] {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\r')) ++pos;
+  };
+  skip_blanks();
+  if (line.substr(pos, 5) != "seed ") return;
+  pos += 5;
+  skip_blanks();
+  std::size_t end = pos;
+  while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+  std::int64_t seed = 0;
+  const std::string_view digits = line.substr(pos, end - pos);
+  pos = end;
+  skip_blanks();
+  if (pos == line.size() && parse_number(digits, 0, 0xFFFF'FFFFLL, seed))
+    script.seed = static_cast<std::uint32_t>(seed);
+}
+
 }  // namespace
 
 std::string KeyScriptError::message() const {
@@ -73,8 +94,18 @@ std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError*
   std::size_t token_number = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    bool line_start = pos == 0;
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
+      if (text[pos] == '\n') line_start = true;
+      ++pos;
+    }
     if (pos >= text.size()) break;
+    if (line_start && text[pos] == '#') {
+      const std::size_t end = std::min(text.find('\n', pos), text.size());
+      read_comment(text.substr(pos, end - pos), script);
+      pos = end;
+      continue;
+    }
     const std::size_t start = pos;
     while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
     const std::string_view token = text.substr(start, pos - start);

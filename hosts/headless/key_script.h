@@ -16,6 +16,8 @@ struct ScriptedKey {
 struct KeyScript {
   std::vector<ScriptedKey> keys;
   std::int64_t trailing_wait_ms = 0;  // a wait after the last key: the run goes on that long
+  // From a comment line "# seed N": the clock the recorded run started with.
+  std::optional<std::uint32_t> seed;
 };
 
 struct KeyScriptError {
@@ -25,7 +27,8 @@ struct KeyScriptError {
   std::string message() const;
 };
 
-// Parses a script; on a bad token returns nullopt and fills *error.
+// Parses a script; on a bad token returns nullopt and fills *error. A line
+// whose first non-blank character is '#' is a comment.
 std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError* error);
 
 }  // namespace botnim

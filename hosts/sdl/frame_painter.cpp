@@ -18,7 +18,8 @@ int first_target(int source, int length, int size) {
 void FramePainter::set_place(const PixelTarget& target) {
   target_width_ = target.width;
   target_height_ = target.height;
-  place_ = letterbox(target.width, target.height);
+  place_ = whole_pixels_ ? whole_pixel_letterbox(target.width, target.height)
+                         : letterbox(target.width, target.height);
   source_column_.resize(static_cast<std::size_t>(std::max(0, place_.w)));
   for (int x = 0; x < place_.w; ++x)
     source_column_[static_cast<std::size_t>(x)] =

@@ -35,7 +35,14 @@ class FramePainter {
                                const std::array<std::uint32_t, 4>& colours, PixelTarget target,
                                bool everything);
 
+  // Whole-number pixel sizes (whole_pixel_letterbox) instead of the exact 4:3.
+  void set_whole_pixels(bool whole) {
+    whole_pixels_ = whole;
+    painted_once_ = false;
+  }
+
  private:
+  bool whole_pixels_ = false;
   void paint_region(const CgaScreen::Pixels& screen, const PixelTarget& target, int x0, int x1,
                     int y0, int y1, std::vector<Rectangle>& painted);
   void set_place(const PixelTarget& target);

@@ -12,6 +12,13 @@ struct Rectangle {
 // The picture's place in an output of width x height pixels.
 Rectangle letterbox(int width, int height);
 
+// The same with every screen pixel a whole number of output pixels wide and
+// tall: the largest such picture whose shape is within an eighth of 4:3 (each
+// pixel 1.2 times taller than wide), or the nearest shape when none is; at
+// least one output pixel a screen pixel, cut at the output's edges if the
+// output is smaller than the screen.
+Rectangle whole_pixel_letterbox(int width, int height);
+
 // The window size to open with: the largest whole multiple of 320x240 that
 // leaves some of the usable desktop free (at least 1x).
 struct WindowSize {

@@ -76,8 +76,11 @@ bool SdlBackend::open_display(Machine& machine) {
   WindowSize size{640, 480};
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = opening_size(usable.w, usable.h);
-  window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                             size.h, SDL_WINDOW_RESIZABLE);
+  if (extras_.scale) size = {320 * *extras_.scale, 240 * *extras_.scale};
+  window_ = SDL_CreateWindow(
+      window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+      SDL_WINDOW_RESIZABLE |
+          (extras_.full_screen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0}));
   // The picture goes straight into the window's pixels (frame_painter.h),
   // without a renderer: only what changed is painted and sent.
   if (window_) surface_ = SDL_GetWindowSurface(window_);
@@ -86,6 +89,7 @@ bool SdlBackend::open_display(Machine& machine) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  set_window_icon(window_, machine.game_directory());
   SDL_StartTextInput();
 
   machine_ = &machine;
@@ -136,20 +140,43 @@ void SdlBackend::print_to_terminal(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   terminal_line_open_ = text.back() != '\n';
+  terminal_text_ += text;
 }
 
-std::uint32_t SdlBackend::clock_seconds() { return static_cast<std::uint32_t>(std::time(nullptr)); }
+std::uint32_t SdlBackend::clock_seconds() {
+  const auto seconds = static_cast<std::uint32_t>(std::time(nullptr));
+  if (!clock_read_) clock_read_ = seconds;
+  return seconds;
+}
+
+void SdlBackend::set_extras(const WindowExtras& extras) {
+  extras_ = extras;
+  painter_.set_whole_pixels(extras.integer_scale);
+}
+
+std::int64_t SdlBackend::wait_before_stop_ms() const {
+  if (!stop_at_) return 0;
+  return delivery_.wait_from_last_read(*stop_at_);
+}
 
 void SdlBackend::stop_if_asked() {
   if (stop_signal_received()) quit_requested_ = true;
-  if (quit_requested_) throw MachineStop{MachineStop::Reason::quit_requested};
+  if (!quit_requested_) return;
+  if (!machine_) throw MachineStop{MachineStop::Reason::quit_requested};
+  if (!stop_at_)
+    stop_at_ = delivery_.last_read() +
+               delivery_.wait_from_last_read(machine_->now()) * virtual_time::from_milliseconds(1);
+  if (machine_->now() >= *stop_at_) throw MachineStop{MachineStop::Reason::quit_requested};
 }
 
-void SdlBackend::poll_keys(Machine&) {
+void SdlBackend::poll_keys(Machine& machine) {
   // Events are taken in while virtual time passes (time_advanced), often
-  // enough for the keyboard; a poll only has to notice a request to quit.
+  // enough for the keyboard; a poll hands over a key that is due.
   stop_if_asked();
+  delivery_.deliver_due(machine);
 }
+
+void SdlBackend::key_read(Machine& machine) { delivery_.key_read(machine); }
 
 void SdlBackend::wait_for_key(Machine& machine) {
   if (!window_) {
@@ -158,9 +185,18 @@ void SdlBackend::wait_for_key(Machine& machine) {
     throw MachineStop{MachineStop::Reason::quit_requested};
   }
   for (;;) {
+    hold_while_paused();
     stop_if_asked();
+    // Nothing more will be read: end now, as a replay's used-up script does.
+    if (quit_requested_) throw MachineStop{MachineStop::Reason::quit_requested};
     service();
+    if (paused_) continue;
     stop_if_asked();
+    if (quit_requested_) throw MachineStop{MachineStop::Reason::quit_requested};
+    if (const auto due = delivery_.next_due()) {
+      if (*due > machine.now()) machine.spend(*due - machine.now());
+      delivery_.deliver_due(machine);
+    }
     if (!machine.keys().empty()) return;
     virtual_time::Nanoseconds nap_length = Pacer::longest_nap;
     if (auto due = typematic_.next_due())
@@ -181,6 +217,7 @@ void SdlBackend::time_advanced(Machine& machine) {
   // Once asked to quit, run on at full speed to the next poll, which ends
   // the program.
   if (quit_requested_) return;
+  hold_while_paused();
   pacer_.keep_in_step(machine.now(), *this);
 }
 
@@ -204,7 +241,8 @@ void SdlBackend::nap(virtual_time::Nanoseconds duration) {
 
 bool SdlBackend::stopping() {
   if (stop_signal_received()) quit_requested_ = true;
-  return quit_requested_;
+  // A pause stops pacing at once; the pause itself waits in time_advanced.
+  return quit_requested_ || paused_;
 }
 
 void SdlBackend::service() {
@@ -216,6 +254,7 @@ void SdlBackend::service() {
   if (stop_signal_received()) quit_requested_ = true;
   feed_sound();
   present(false);
+  if (title_message_.expired(wall)) show_title();
 }
 
 void SdlBackend::feed_sound() {
@@ -248,6 +287,10 @@ void SdlBackend::handle_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // The release of a held key may go to another window.
           typematic_.release_all();
+          if (extras_.pause_on_focus_loss && !paused_) {
+            paused_ = true;
+            show_title();
+          }
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -288,6 +331,32 @@ void SdlBackend::handle_key_down(const SDL_KeyboardEvent& key) {
   }
   const KeyAction action =
       translate_key_down(key_down_from_sdl(key.keysym.scancode, key.keysym.sym, key.keysym.mod));
+  const WindowKey own = window_key(key.keysym.scancode, key.keysym.sym);
+  if (paused_) {
+    // Any key but a lone modifier resumes, and the game does not see it; a
+    // screenshot can be taken without resuming.
+    if (own == WindowKey::none && action.kind == KeyAction::Kind::ignore) return;
+    if (own == WindowKey::screenshot) {
+      accept_text_ = false;
+      take_screenshot();
+      return;
+    }
+    accept_text_ = false;
+    paused_ = false;
+    return;
+  }
+  if (own == WindowKey::pause) {
+    accept_text_ = false;
+    typematic_.release_all();
+    paused_ = true;
+    show_title();
+    return;
+  }
+  if (own == WindowKey::screenshot) {
+    accept_text_ = false;
+    take_screenshot();
+    return;
+  }
   switch (action.kind) {
     case KeyAction::Kind::ignore:
       break;
@@ -314,11 +383,7 @@ void SdlBackend::handle_key_down(const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::push_codes(KeyCodes codes) {
-  if (!machine_) return;
-  if (codes.length == 1)
-    machine_->keys().push_key(codes.codes[0]);
-  else if (codes.length == 2)
-    machine_->keys().push_extended(codes.codes[0], codes.codes[1]);
+  if (machine_) delivery_.arrived(codes, machine_->now());
 }
 
 void SdlBackend::toggle_full_screen() {
@@ -330,11 +395,41 @@ void SdlBackend::toggle_full_screen() {
 void SdlBackend::take_screenshot() {
   if (!machine_) return;
   // Screenshots go beside the settings file, in the program's directory.
-  if (auto path = next_screenshot_path(machine_->game_directory())) {
-    std::string error;
-    if (!write_screen_png(*path, machine_->screen(), &error))
-      std::fprintf(stderr, "botnim: %s\n", error.c_str());
+  std::string error = "no free screenshot name";
+  const auto path = next_screenshot_path(machine_->game_directory());
+  if (path && write_screen_png(*path, machine_->screen(), &error)) {
+    std::fprintf(stderr, "botnim: screenshot saved to %s\n", shown_path(*path).c_str());
+    title_message_.show("saved " + path->filename().string(), wall_now());
+  } else {
+    std::fprintf(stderr, "botnim: %s\n", error.c_str());
+    title_message_.show("screenshot failed", wall_now());
   }
+  show_title();
+}
+
+void SdlBackend::show_title() {
+  if (window_)
+    SDL_SetWindowTitle(window_, window_title_text(paused_, title_message_.text()).c_str());
+}
+
+void SdlBackend::hold_while_paused() {
+  if (!paused_ || !window_ || !machine_) return;
+  // Virtual time stands still: nothing moves, nothing sounds, and the
+  // window sleeps until an event comes.
+  if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 1);
+  show_title();
+  present(true);
+  while (paused_) {
+    if (stop_signal_received()) quit_requested_ = true;
+    if (quit_requested_) break;  // closing while paused ends the game as ever
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 250) == 1) handle_event(event);
+  }
+  paused_ = false;
+  typematic_.release_all();
+  if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 0);
+  pacer_.start(machine_->now(), wall_now());
+  show_title();
 }
 
 void SdlBackend::present(bool even_if_unchanged) {

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/typematic.h"
 #include "hosts/sdl/frame_painter.h"
+#include "hosts/sdl/key_delivery.h"
+#include "hosts/sdl/window_extras.h"
 #include "machine/machine.h"
 
 namespace botnim::sdl {
@@ -38,12 +41,26 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   std::uint32_t clock_seconds() override;
   void poll_keys(Machine& machine) override;
   void wait_for_key(Machine& machine) override;
+  void key_read(Machine& machine) override;
   void time_advanced(Machine& machine) override;
+
+  // How the window opens and behaves (window_extras.h); before open_display.
+  void set_extras(const WindowExtras& extras);
+  // The keys the program was given so far, as a key script's keys.
+  const KeyDelivery& key_delivery() const { return delivery_; }
+  // What the clock read when the program first asked (its seed).
+  std::optional<std::uint32_t> clock_read() const { return clock_read_; }
+  // After a close or a signal: the whole milliseconds from the last key read
+  // to the end of the run.
+  std::int64_t wait_before_stop_ms() const;
+  bool paused() const { return paused_; }
 
   // Whether the sound device is open (false: the game plays silently).
   bool has_sound() const { return audio_device_ != 0; }
   // Whether the last text printed to the terminal ended its line.
   bool terminal_line_open() const { return terminal_line_open_; }
+  // Everything printed to the terminal.
+  const std::string& terminal_text() const { return terminal_text_; }
   // Asks the program to end, as closing the window does.
   void request_quit() { quit_requested_ = true; }
 
@@ -66,6 +83,8 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   void paint_unusual_surface();
   void toggle_full_screen();
   void take_screenshot();
+  void hold_while_paused();
+  void show_title();
   void feed_sound();
   void stop_if_asked();
 
@@ -91,7 +110,17 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   bool accept_text_ = true;
   std::optional<SDL_Scancode> text_key_;
   bool quit_requested_ = false;
+  // The virtual time at which a requested quit ends the run: at the first
+  // look at the keyboard a whole number of milliseconds after the last key
+  // was read, as a replay of the recording ends.
+  std::optional<virtual_time::Nanoseconds> stop_at_;
+  KeyDelivery delivery_;
+  std::optional<std::uint32_t> clock_read_;
+  WindowExtras extras_;
+  bool paused_ = false;
+  TitleMessage title_message_;
   bool terminal_line_open_ = false;
+  std::string terminal_text_;
 };
 
 }  // namespace botnim::sdl

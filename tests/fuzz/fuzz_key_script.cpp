@@ -4,7 +4,8 @@
 // keys again when written back out in raw form. A script that does not parse
 // must name a token that stands, as given, at the offset it reports, with
 // white space or the text's edge on both sides, counted as the right token,
-// and everything before it must parse.
+// and everything before it must parse. Comment lines (the first non-blank
+// character of a line a '#') hold no tokens.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -19,7 +20,25 @@ using namespace botnim;
 
 bool blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-std::size_t count_tokens(std::string_view text) {
+// The text with every comment blanked out, offsets kept.
+std::string without_comments(std::string_view text) {
+  std::string out(text);
+  bool line_start = true;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\n') {
+      line_start = true;
+    } else if (line_start && out[i] == '#') {
+      while (i < out.size() && out[i] != '\n') out[i++] = ' ';
+      --i;
+    } else if (!blank(out[i])) {
+      line_start = false;
+    }
+  }
+  return out;
+}
+
+std::size_t count_tokens(std::string_view raw) {
+  const std::string text = without_comments(raw);
   std::size_t tokens = 0;
   bool in_token = false;
   for (const char c : text) {
@@ -36,7 +55,9 @@ bool is_wait_token(std::string_view token) {
   return head == "WAIT:";
 }
 
-std::size_t count_key_tokens(std::string_view text) {
+std::size_t count_key_tokens(std::string_view raw) {
+  const std::string stripped = without_comments(raw);
+  const std::string_view text = stripped;
   std::size_t keys = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {

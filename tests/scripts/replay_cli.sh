@@ -82,10 +82,10 @@ rm "$work/game/ARMS_E.BIN"
 run 0 "missing image" -- --dir "$work/game" --keys "2"
 [[ "$(cat "$work/out")" == "Cannot Load Necessary Files." ]] || fail "missing image printed: $(cat "$work/out")"
 
-# The build's play directory ships the settings: 5000, palette 2, mark 28.
-if [[ -f "$build/play/CONFIG.BOT" ]]; then
-  [[ "$(bytes "$build/play/CONFIG.BOT")" == "88 13 02 00 1c 00" ]] ||
-    fail "play/CONFIG.BOT holds $(bytes "$build/play/CONFIG.BOT")"
+# The build ships the settings: 5000, palette 2, mark 28.
+if [[ -f "$build/settings/CONFIG.BOT" ]]; then
+  [[ "$(bytes "$build/settings/CONFIG.BOT")" == "88 13 02 00 1c 00" ]] ||
+    fail "settings/CONFIG.BOT holds $(bytes "$build/settings/CONFIG.BOT")"
 fi
 
 ((failures == 0)) || exit 1

@@ -28,7 +28,8 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 wt_wait_until 10 wm_running || skip "openbox did not start: $(cat "$work/openbox.log")"
 
 mkdir "$work/game"
-cp "$build"/play/* "$work/game"/
+cp "$build"/play/*.BIN "$work/game"/
+cp "$build/settings/CONFIG.BOT" "$work/game"/
 (cd "$work/game" && exec env SDL_AUDIODRIVER=dummy "$botnim") >"$work/botnim.log" 2>&1 &
 game=$!
 wt_track $game

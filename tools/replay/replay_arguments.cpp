@@ -36,7 +36,8 @@ std::string replay_usage() {
          "  --dir DIR          the game's directory: image files and CONFIG.BOT (default .)\n"
          "  --keys SCRIPT      the keys to press, e.g. \"wait:500 6 + F1 wait:200 ESC 2\"\n"
          "  --keys-file FILE   the key script read from a file\n"
-         "  --seed N           the clock reads N seconds at start (default: the real clock)\n"
+         "  --seed N           the clock reads N seconds at start (default: the script's\n"
+         "                     \"# seed N\" line, else the real clock)\n"
          "  --trace FILE       one line per event, stamped with virtual microseconds\n"
          "  --png FILE         screenshot at the end\n"
          "  --snap MS:FILE     screenshot at virtual millisecond MS (repeatable)\n"
@@ -116,6 +117,8 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
     KeyScriptError script_error;
     auto script = parse_key_script(*script_text, &script_error);
     if (!script) return fail("key script: " + script_error.message());
+    // A recorded script names its seed; --seed, when given, wins.
+    if (!options.clock_seconds && script->seed) options.clock_seconds = script->seed;
     options.keys = std::move(*script);
   }
   return parsed;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/common/robot_icon.h"
+#include "machine/png_file.h"
 #include "tools/sprites/board_preview.h"
 #include "tools/sprites/contact_sheet.h"
 #include "tools/sprites/sprite_compiler.h"
@@ -18,6 +20,7 @@ constexpr const char* usage_text =
     "  build SRC_DIR OUT_DIR                  compile the picture sources into the 42 image files\n"
     "  png IMAGE.BIN OUT.png [--palette P] [--scale N]\n"
     "                                         an image file as a PNG (palette 0-3, default 2)\n"
+    "  icon HEAD.BIN OUT.png SIZE             the program's icon, SIZE x SIZE pixels\n"
     "  import IN.png OUT.BIN|OUT.txt [--palette P]\n"
     "                                         a PNG back to an image file or a picture source\n"
     "  sheet DIR OUT.png                      all 42 pictures of DIR in the four palettes\n"
@@ -83,6 +86,19 @@ int run_sprite_tool(std::span<const std::string> args, std::ostream& out, std::o
       const Command command = parse_command(rest, 2, true, true);
       write_image_png(read_image_file(command.operands[0]), command.operands[1], command.palette,
                       command.scale);
+    } else if (name == "icon") {
+      const Command command = parse_command(rest, 3, false, false);
+      const int size = parse_number("SIZE", command.operands[2], 16, 512);
+      const auto rgba = host::robot_icon_rgba(read_image_file(command.operands[0]), size,
+                                              host::robot_icon_colours());
+      if (rgba.empty()) throw std::runtime_error("not a picture: " + command.operands[0]);
+      std::vector<std::uint8_t> rgb;
+      rgb.reserve(rgba.size() / 4 * 3);
+      for (std::size_t i = 0; i < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+      std::string error;
+      if (!write_png_rgb(command.operands[1], size, size, rgb, &error))
+        throw std::runtime_error(error);
     } else if (name == "import") {
       const Command command = parse_command(rest, 2, true, false);
       import_png(command.operands[0], command.operands[1], command.palette);

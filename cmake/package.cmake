@@ -1,0 +1,34 @@
+# What a desktop needs besides the program (a menu entry, icons drawn by
+# the sprite tool, AppStream metainfo, man pages) and the Debian package:
+#   cmake -S . -B build-deb -DCMAKE_INSTALL_PREFIX=/usr -DBOTNIM_GAMES_LAYOUT=ON
+#   cmake --build build-deb && (cd build-deb && cpack -G DEB)
+include(GNUInstallDirs)
+install(TARGETS botnim-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES packaging/botling-nim.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/io.github.botling_nim.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+foreach(page botnim botnim-replay)
+  set(gz ${CMAKE_BINARY_DIR}/man/${page}.6.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/${page}.6 > ${gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${page}.6)
+  list(APPEND man_pages ${gz})
+endforeach()
+add_custom_target(botnim_man_pages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+set(CPACK_PACKAGE_NAME botling-nim)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Botling Nim developers <botling-nim@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Nim played by animated robot figures")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Nim played by animated robot figures\n Three rows hold 7, 5 and 3 botlings; players take turns removing\n botlings from one row, and whoever takes the last one wins. A\n 320x200 four-colour screen, PC-speaker sound, keyboard play.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/botling-nim")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)

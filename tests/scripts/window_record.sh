@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Recording in the window and replaying headless, in an X server of its own:
+# a game is typed into `botnim --record` with irregular pauses between keys,
+# paused with the Pause key and resumed with a key the game must not see, a
+# screenshot taken with F12, and the window ended with SIGTERM while the end
+# screen animates; then `botnim-replay --keys-file` (seed taken from the
+# file) must draw the screen the window ended on (saved beside the
+# recording) pixel for pixel. A second recording quits from the menu and its
+# replay must leave the same CONFIG.BOT.
+#
+# CTest labels: no-sanitizer
+# (The window runs the system's X11 libraries, whose own allocations the
+# leak checker would report.)
+#
+# Usage: window_record.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when Xvfb,
+# xdotool, ImageMagick or python3 is missing, or botnim was not built.
+set -uo pipefail
+
+build=$(cd "$1" && pwd)
+botnim=$build/botnim
+replay=$build/botnim-replay
+
+skip() {
+  echo "skipped: $*"
+  exit 77
+}
+for tool in Xvfb xdotool xwd convert compare python3; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[[ -x $botnim ]] || skip "$botnim was not built (BOTNIM_WITH_SDL off?)"
+[[ -x $replay ]] || skip "$replay was not built"
+images=("$build"/play/*.BIN)
+((${#images[@]} == 42)) || skip "the 42 image files are not in $build/play"
+
+work=$(mktemp -d)
+pids=()
+failures=0
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  if [[ -n ${KEEP_WORK:-} ]]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A game directory: the image files and a CONFIG.BOT of delay 1, palette 2,
+# speed marker 59, so that a game takes seconds.
+new_game_dir() {
+  mkdir -p "$1"
+  cp "${images[@]}" "$1/"
+  printf '\x01\x00\x02\x00\x3b\x00' >"$1/CONFIG.BOT"
+}
+
+wait_for_exit() {
+  local pid=$1 limit=$2 state
+  for ((i = 0; i < limit * 20; ++i)); do
+    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || echo gone)
+    if [[ $state == Z || $state == gone ]]; then
+      wait "$pid"
+      return $?
+    fi
+    sleep 0.05
+  done
+  echo "botnim did not end within $limit s"
+  return 124
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for ((i = 0; i < 100; ++i)); do
+  [[ -s $work/display ]] && break
+  sleep 0.1
+done
+[[ -s $work/display ]] || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+
+# Starts botnim on game directory $1 recording to $2; sets $game_pid, $window.
+start_recording() {
+  (exec env SDL_AUDIODRIVER=dummy "$botnim" --dir "$1" --record "$2" \
+    >"$1/stdout.txt" 2>"$1/stderr.txt") &
+  game_pid=$!
+  pids+=("$game_pid")
+  window=$(timeout 20 xdotool search --sync --pid "$game_pid" --name '^Botling Nim$' | head -n1)
+  [[ -n $window ]] || {
+    echo "no window appeared; stderr: $(cat "$1/stderr.txt")"
+    exit 1
+  }
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 1
+}
+key() { xdotool key --window "$window" "$@"; }
+capture() { xwd -silent -id "$window" | convert xwd:- "$1"; }
+
+# --- A game, paused on the way, ended by SIGTERM on its end screen. -------------
+game=$work/game
+new_game_dir "$game"
+start_recording "$game" "$work/game.keys"
+# Irregular gaps, so keys arrive at odd virtual times; "6" changes the palette.
+for step in "6 0.37" "Return 0.61" "1 0.45" "7 0.9" "2 1.3" "5 0.52" "3 1.1" "3 0.3"; do
+  read -r k gap <<<"$step"
+  key "$k"
+  sleep "$gap"
+done
+sleep 2 # the last shots and the end screen
+
+# Pause: the title says so and nothing moves; "x" resumes and is not a key
+# of the game.
+key Pause
+sleep 0.5
+title=$(xdotool getwindowname "$window")
+[[ $title == *Paused* ]] || fail "the title while paused is \"$title\""
+capture "$work/paused1.png"
+sleep 1
+capture "$work/paused2.png"
+moved=$(compare -metric AE "$work/paused1.png" "$work/paused2.png" null: 2>&1)
+[[ $moved == 0 ]] || fail "$moved pixels changed while paused"
+key x
+sleep 0.5
+title=$(xdotool getwindowname "$window")
+[[ $title == "Botling Nim" ]] || fail "the title after resuming is \"$title\""
+
+# F12: a screenshot at the first press, the title and stderr say where.
+key F12
+sleep 0.5
+[[ -f $game/botnim-0001.png ]] || fail "F12 wrote no botnim-0001.png"
+grep -q "screenshot saved to $game/botnim-0001.png" "$game/stderr.txt" ||
+  fail "stderr does not say where the screenshot went: $(cat "$game/stderr.txt")"
+title=$(xdotool getwindowname "$window")
+[[ $title == *botnim-0001.png* ]] || fail "the title after F12 is \"$title\""
+kill -TERM "$game_pid"
+wait_for_exit "$game_pid" 10 || fail "botnim ended with status $? after SIGTERM"
+
+[[ -s $work/game.keys ]] || fail "no recording written"
+grep -q "^# seed [0-9]" "$work/game.keys" || fail "the recording names no seed"
+recorded=$(grep -c '^wait:[0-9]* [^ ]' "$work/game.keys")
+[[ $recorded == 8 ]] || fail "the recording holds $recorded keys, not the 8 the game was given"
+echo "recording:"
+grep -v '^# at' "$work/game.keys"
+
+reference=$work/reference
+new_game_dir "$reference"
+"$replay" --dir "$reference" --keys-file "$work/game.keys" --png "$reference/end.png" \
+  --trace "$reference/trace.txt" >/dev/null || fail "botnim-replay could not replay the recording"
+read_keys=$(awk '$2 == "key"' "$reference/trace.txt" | wc -l)
+[[ $read_keys == 8 ]] || fail "the replay read $read_keys codes, not the 8 recorded"
+[[ -f $work/game.png ]] || fail "no end screen beside the recording"
+differing=$(compare -metric AE "$work/game.png" "$reference/end.png" null: 2>&1)
+[[ $differing == 0 ]] || fail "the replay's end screen differs from the window's in $differing pixels"
+
+# --- A recording that quits from the menu: the same CONFIG.BOT. -----------------
+quit=$work/quit
+new_game_dir "$quit"
+start_recording "$quit" "$work/quit.keys"
+for step in "6 0.23" "minus 0.71" "F1 0.9" "Escape 0.4" "2 0.1"; do
+  read -r k gap <<<"$step"
+  key "$k"
+  sleep "$gap"
+done
+wait_for_exit "$game_pid" 10 || fail "botnim ended with status $? after the menu's quit"
+again=$work/again
+new_game_dir "$again"
+"$replay" --dir "$again" --keys-file "$work/quit.keys" --trace "$again/trace.txt" >/dev/null ||
+  fail "the quit recording did not replay"
+tail -n1 "$again/trace.txt" | grep -q "exit 0" || fail "the replay did not end with the program's quit"
+[[ $(od -An -tx1 "$again/CONFIG.BOT") == $(od -An -tx1 "$quit/CONFIG.BOT") ]] ||
+  fail "CONFIG.BOT: window$(od -An -tx1 "$quit/CONFIG.BOT"), replay$(od -An -tx1 "$again/CONFIG.BOT")"
+
+((failures == 0)) || exit 1
+echo "window recording and replay: all checks passed"
