@@ -45,6 +45,7 @@ std::vector<Rectangle> FramePainter::paint(const CgaScreen::Pixels& screen,
     std::vector<Rectangle> ignored;
     paint_region(screen, target, 0, screen_width, 0, screen_height, ignored);
     painted.push_back({0, 0, target.width, target.height});
+    last_ = screen;
   } else {
     // The changed runs of columns of each band; a run the same as one in
     // the band above grows that one downwards (a figure's head spans bands).
@@ -58,6 +59,8 @@ std::vector<Rectangle> FramePainter::paint(const CgaScreen::Pixels& screen,
         any = true;
         for (std::size_t x = 0; x < screen_width; ++x)
           column[x] = column[x] || screen[row + x] != last_[row + x];
+        // Only the changed rows are copied: a frame changes a few of them.
+        std::memcpy(&last_[row], &screen[row], screen_width);
       }
       for (int x = 0; any && x < screen_width;) {
         if (!column[static_cast<std::size_t>(x)]) {
@@ -84,7 +87,6 @@ std::vector<Rectangle> FramePainter::paint(const CgaScreen::Pixels& screen,
     for (const Rectangle& r : changed)
       paint_region(screen, target, r.x, r.x + r.w, r.y, r.y + r.h, painted);
   }
-  last_ = screen;
   painted_once_ = true;
   return painted;
 }

@@ -211,11 +211,10 @@ void SdlBackend::nap(virtual_time::Nanoseconds duration) {
   const int ms =
       static_cast<int>(std::max<virtual_time::Nanoseconds>(1, (duration + 999'999) / 1'000'000));
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, ms) == 1) {
-    handle_event(event);
-    // The wait has read the display's queue: take what else came, unread.
-    take_events();
-  }
+  if (SDL_WaitEventTimeout(&event, ms) == 1) handle_event(event);
+  // The wait has read the display's queue as it woke: the next service
+  // takes what else came without reading it again.
+  events_read_ = true;
 }
 
 void SdlBackend::take_events() {
@@ -241,8 +240,9 @@ bool SdlBackend::stopping() {
 void SdlBackend::service() {
   if (!window_) return;
   // One read of the display's queue per wake-up (SDL_PollEvent would read
-  // it again for every event).
-  SDL_PumpEvents();
+  // it again for every event), none when a nap has just read it.
+  if (!events_read_) SDL_PumpEvents();
+  events_read_ = false;
   take_events();
   const virtual_time::Nanoseconds wall = wall_now();
   while (auto codes = typematic_.due(wall)) push_codes(*codes);

@@ -105,6 +105,8 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   // here must not type a second time.
   bool accept_text_ = true;
   std::optional<SDL_Scancode> text_key_;
+  // A nap has just read the display's queue into SDL's.
+  bool events_read_ = false;
   bool quit_requested_ = false;
   bool terminal_line_open_ = false;
 };
