@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Whole-program figures of the botnim window, measured from outside with
 # public tools: Xvfb for the X server, xdotool for plain keys, /usr/bin/time
-# for peak memory, /proc/PID/task/*/schedstat for CPU time, and
-# botnim-frame-probe (bench/frame_probe) for the first menu frame and the
-# key-press-to-screen latency.
+# for peak memory, /proc/PID/task/*/schedstat for CPU time,
+# /proc/PID/task/*/status for wake-ups, and botnim-frame-probe
+# (bench/frame_probe) for the first menu frame, the frames and pixels the
+# window sends (the X server's damage reports) and the key-press-to-screen
+# latency.
 #
-#   scripts/measure.sh                  # all speeds, 5 s per CPU sample
+#   scripts/measure.sh                  # all speeds, 5 s per sample
 #   MEASURE_SECONDS=10 scripts/measure.sh
 #   MEASURE_SPEEDS="5000" scripts/measure.sh
+#   MEASURE_BOTNIM=/path/to/botnim scripts/measure.sh   # another build of the program
 #
 # For each speed (the delay_count of CONFIG.BOT: 32000 slowest, 5000, 1
 # fastest) it starts botnim, times its window and the first menu frame,
-# samples the CPU in the menu, times the steps of the menu figure's head sweep
-# as they reach the screen (an interval beyond the sweep's own step by more
-# than a display refresh is a late frame), times the palette key ("6", which
-# changes every lit pixel) in the menu, starts a game with Enter, samples the CPU while the game waits for a
-# move, and ends the program with SIGTERM (handled as a quit). Prints one
-# table line per speed. Needs the botnim program (SDL2 window) to be built.
+# then in the menu: samples CPU (all threads, as a share of one core),
+# voluntary context switches (wake-ups) a second, and, over the same span,
+# frames presented and window pixels sent a second; times the steps of the
+# menu figure's head sweep as they reach the screen (an interval beyond the
+# sweep's own step by more than a display refresh is a late frame); times the
+# palette key ("6", which changes every lit pixel). Then it starts a game
+# with Enter and takes the same samples while the game waits for a move, and
+# ends the program with SIGTERM (handled as a quit). Prints one table line
+# per speed and place (menu, game). Needs the botnim program (SDL2 window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -26,7 +32,7 @@ speeds=${MEASURE_SPEEDS:-"32000 5000 1"}
 
 bash scripts/install-deps.sh --test
 extra=()
-for p in time libxtst-dev; do
+for p in time libxtst-dev libxdamage-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || extra+=("$p")
 done
 if ((${#extra[@]})); then
@@ -35,8 +41,13 @@ if ((${#extra[@]})); then
 fi
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
-botnim=$build/botnim
+if [[ -n ${MEASURE_BOTNIM:-} ]]; then
+  # Another build of the program: only the probe and the image files are needed from here.
+  cmake --build "$build" -j "$(nproc)" --target botnim-frame-probe >/dev/null
+else
+  cmake --build "$build" -j "$(nproc)" >/dev/null
+fi
+botnim=${MEASURE_BOTNIM:-$build/botnim}
 probe=$build/bench/botnim-frame-probe
 for f in "$botnim" "$probe"; do
   [[ -x $f ]] || { echo "missing $f (is the SDL window built?)" >&2; exit 1; }
@@ -53,16 +64,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-display_number=$((90 + RANDOM % 100))
-while [[ -e /tmp/.X11-unix/X$display_number || -e /tmp/.X$display_number-lock ]]; do
-  display_number=$((display_number + 1))
-done
-export DISPLAY=:$display_number
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# An X server of our own on a display it picks itself.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 # CONFIG.BOT: delay_count, palette, speed_mark as little-endian 16-bit words.
@@ -85,18 +92,32 @@ cpu_ns() {
   done
   echo "$total"
 }
-# Share of one core used over the next N seconds, in percent.
-cpu_percent() {
-  local pid=$1 span=$2 a b t0 t1
-  a=$(cpu_ns "$pid"); t0=$(date +%s%N)
-  sleep "$span"
-  b=$(cpu_ns "$pid"); t1=$(date +%s%N)
-  awk -v c=$((b - a)) -v w=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * c / w }'
+# Voluntary context switches of all the process's threads: each is a wake-up
+# after a sleep (a nap, a wait for the X server, the sound thread's sleeps).
+wakeups() {
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
+}
+# Over the next N seconds: share of one core (percent), wake-ups a second,
+# and the probe's frames, pixels and rectangles a second sent to the window.
+# Threads that end during the span take their counts with them; the span is
+# marked "*" when the set of threads changed.
+sample() {
+  local pid=$1 span=$2 a b w0 w1 t0 t1 tasks0 tasks1 traffic
+  tasks0=$(ls /proc/"$pid"/task | tr '\n' ' ')
+  a=$(cpu_ns "$pid"); w0=$(wakeups "$pid"); t0=$(date +%s%N)
+  traffic=$("$probe" traffic --seconds "$span")
+  b=$(cpu_ns "$pid"); w1=$(wakeups "$pid"); t1=$(date +%s%N)
+  tasks1=$(ls /proc/"$pid"/task | tr '\n' ' ')
+  local mark=""
+  [[ $tasks0 == "$tasks1" ]] || mark="*"
+  awk -v c=$((b - a)) -v w=$((t1 - t0)) -v n=$((w1 - w0)) -v m="$mark" -v t="$traffic" 'BEGIN {
+    split(t, f, " ")
+    printf "%.2f%s %.0f %s %s\n", 100 * c / w, m, n * 1e9 / w, f[2], f[4] }'
 }
 
-row() { printf '%-7s %9s %9s %9s %11s %11s %11s %9s %8s %5s\n' "$@"; }
-row speed window_ms first_ms menu_cpu% sweep_med_ms sweep_max_ms menu_key_ms game_cpu% \
-  peak_MiB exit
+row() { printf '%-6s %-5s %9s %8s %9s %8s %8s %11s %11s %11s %8s %5s\n' "$@"; }
+row speed place window_ms first_ms cpu% wakeup/s frames/s pixels/s sweep_med_ms sweep_max_ms \
+  key_ms peak_MiB
 for speed in $speeds; do
   rm -rf "$work/play" && cp -r "$build/play" "$work/play"
   write_config "$speed" 2 "$(mark_of "$speed")"
@@ -110,17 +131,20 @@ for speed in $speeds; do
   first=$(awk '/frame_ms/ { print $2 }' "$work/first.out")
   botnim_pid=$(pgrep -P "$time_pid" -x botnim | head -1)
   sleep 1
-  menu_cpu=$(cpu_percent "$botnim_pid" "$seconds")
+  read -r menu_cpu menu_wake menu_frames menu_pixels < <(sample "$botnim_pid" "$seconds")
   read -r sweep_median sweep_max < <("$probe" changes --seconds "$seconds" |
     awk '{ print $7, $9 }')
   key=$("$probe" latency --key 6 --trials 8 --timeout-ms 5000 | awk '/latency_ms/ { print $3 }')
   xdotool key Return
   sleep 1
-  game_cpu=$(cpu_percent "$botnim_pid" "$seconds")
+  read -r game_cpu game_wake game_frames game_pixels < <(sample "$botnim_pid" "$seconds")
   kill -TERM "$botnim_pid"
   wait "$time_pid" || true
   botnim_pid=
   read -r peak_kib status < <(tail -1 "$work/time.out")
-  row "$speed" "$window" "$first" "$menu_cpu" "$sweep_median" "$sweep_max" "$key" "$game_cpu" \
-    "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')" "$status"
+  peak=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
+  [[ $status == 0 ]] || echo "botnim ended with status $status" >&2
+  row "$speed" menu "$window" "$first" "$menu_cpu" "$menu_wake" "$menu_frames" "$menu_pixels" \
+    "$sweep_median" "$sweep_max" "$key" "$peak"
+  row "$speed" game - - "$game_cpu" "$game_wake" "$game_frames" "$game_pixels" - - - -
 done

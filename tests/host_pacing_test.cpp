@@ -1,10 +1,13 @@
-// Pacing of the virtual clock against a fake wall clock, the sound stream
-// made from the speaker's signal, and the repeats of a held key.
+// Pacing of the virtual clock against a fake wall clock (how long each nap
+// lasts and what cuts it short), the refresh limit, the sound stream made
+// from the speaker's signal and when the sound device must run, and the
+// repeats of a held key.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
+#include "hosts/common/frame_gate.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/typematic.h"
 #include "machine/speaker_audio.h"
@@ -21,14 +24,19 @@ class FakeHost : public PacingHost {
   std::vector<virtual_time::Nanoseconds> naps;
   int services = 0;
   bool stop = false;
+  WakeTimes due;  // a due frame is shown by the next service at or after it
 
   virtual_time::Nanoseconds wall_now() override { return wall; }
   void nap(virtual_time::Nanoseconds d) override {
     naps.push_back(d);
     wall += d + oversleep;
   }
-  void service() override { ++services; }
+  void service() override {
+    ++services;
+    if (due.held_frame && *due.held_frame <= wall) due.held_frame.reset();
+  }
   bool stopping() override { return stop; }
+  WakeTimes wake_times() override { return due; }
   virtual_time::Nanoseconds napped() const {
     virtual_time::Nanoseconds total = 0;
     for (auto d : naps) total += d;
@@ -36,32 +44,72 @@ class FakeHost : public PacingHost {
   }
 };
 
-TEST(HostPacer, SleepsAwayAVirtualLeadInShortServicedNaps) {
+TEST(HostPacer, NapLengthIsTheLeadCutShortByWhatIsDue) {
+  const virtual_time::Nanoseconds wall = 1000 * ms;
+  struct Case {
+    const char* what;
+    virtual_time::Nanoseconds ahead;
+    WakeTimes due;
+    virtual_time::Nanoseconds nap;
+  };
+  const Case cases[] = {
+      {"silent: the whole lead", 224 * ms, {}, 224 * ms},
+      {"silent, a long lead: the longest nap", 900 * ms, {}, Pacer::longest_nap},
+      {"sound plays: short naps", 224 * ms, {std::nullopt, std::nullopt, true}, Pacer::sound_nap},
+      {"sound plays, a shorter lead", 4 * ms, {std::nullopt, std::nullopt, true}, 4 * ms},
+      {"a held frame comes first", 224 * ms, {wall + 7 * ms, std::nullopt, false}, 7 * ms},
+      {"a key repeat comes first", 224 * ms, {std::nullopt, wall + 30 * ms, false}, 30 * ms},
+      {"the earlier of both", 224 * ms, {wall + 12 * ms, wall + 5 * ms, false}, 5 * ms},
+      {"due after the lead", 20 * ms, {wall + 50 * ms, wall + 60 * ms, false}, 20 * ms},
+      {"due times already serviced", 40 * ms, {wall, wall - 3 * ms, false}, 40 * ms},
+      {"no lead", -5 * ms, {}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Pacer::nap_length(c.ahead, wall, c.due), c.nap) << c.what;
+}
+
+TEST(HostPacer, SleepsAWholeLeadInOneNapWhileSilent) {
   FakeHost host;
   host.wall = 5000 * ms;
   Pacer pacer;
   pacer.start(0, host.wall);
-  pacer.keep_in_step(45 * ms, host);  // a 45 ms busy wait
-  EXPECT_EQ(host.napped(), 45 * ms);
-  for (auto d : host.naps) EXPECT_LE(d, Pacer::longest_nap);
-  EXPECT_EQ(host.services, static_cast<int>(host.naps.size()));
-  EXPECT_EQ(pacer.lead(45 * ms, host.wall), 0);
+  pacer.keep_in_step(224 * ms, host);  // the slowest tick's delay
+  EXPECT_EQ(host.naps, (std::vector<virtual_time::Nanoseconds>{224 * ms}));
+  EXPECT_EQ(host.services, 1);
+  EXPECT_EQ(pacer.lead(224 * ms, host.wall), 0);
   // Oversleeping leaves virtual time behind; the next wait is shorter by it.
   host.naps.clear();
   host.oversleep = ms;
-  pacer.keep_in_step(65 * ms, host);
-  EXPECT_EQ(pacer.lead(65 * ms, host.wall), -ms);
+  pacer.keep_in_step(264 * ms, host);
+  EXPECT_EQ(pacer.lead(264 * ms, host.wall), -ms);
   host.naps.clear();
   host.oversleep = 0;
-  pacer.keep_in_step(85 * ms, host);
-  EXPECT_EQ(host.napped(), 19 * ms);
+  pacer.keep_in_step(304 * ms, host);
+  EXPECT_EQ(host.naps, (std::vector<virtual_time::Nanoseconds>{39 * ms}));
+}
+
+TEST(HostPacer, WakesForAHeldFrameAKeyRepeatAndWhileSoundPlays) {
+  FakeHost host;
+  Pacer pacer;
+  pacer.start(0, 0);
+  // A frame held back until 7 ms, a key repeating at 30 ms: the 100 ms lead
+  // is slept in three naps, serviced in between.
+  host.due.held_frame = 7 * ms;
+  host.due.key_repeat = 30 * ms;
+  pacer.keep_in_step(100 * ms, host);
+  EXPECT_EQ(host.naps, (std::vector<virtual_time::Nanoseconds>{7 * ms, 23 * ms, 70 * ms}));
+  EXPECT_EQ(host.services, 3);
+  // While sound plays the device is fed every sound_nap.
+  host.naps.clear();
+  host.due = {std::nullopt, std::nullopt, true};
+  pacer.keep_in_step(125 * ms, host);
+  EXPECT_EQ(host.naps, (std::vector<virtual_time::Nanoseconds>{10 * ms, 10 * ms, 5 * ms}));
 }
 
 TEST(HostPacer, TinyLeadsAreNotSleptAndALagIsCaughtUpWithoutSleeping) {
   FakeHost host;
   Pacer pacer;
   pacer.start(0, 0);
-  pacer.keep_in_step(Pacer::slack - 1, host);
+  pacer.keep_in_step(Pacer::slack - 1, host);  // less than a frame ahead
   EXPECT_TRUE(host.naps.empty());
   // The host is slow: 200 ms of wall time for 100 ms of virtual time.
   host.wall = 200 * ms;
@@ -140,6 +188,7 @@ TEST(HostAudioFeed, SamplesSitAtTheirVirtualTimesWhateverTheChunks) {
 
 TEST(HostAudioFeed, KeepsTheQueueShortAndSkipsABacklog) {
   SpeakerSignal signal;
+  signal.change(0, SpeakerSegment::Kind::square, 477);  // a tone throughout
   AudioFeed feed(0);
   FakeSink sink;
   sink.drains_instantly = false;
@@ -157,6 +206,67 @@ TEST(HostAudioFeed, KeepsTheQueueShortAndSkipsABacklog) {
   feed.feed(signal, 2110 * ms, sink);
   EXPECT_EQ(feed.position(), 2110 * ms);
   EXPECT_EQ(static_cast<std::int64_t>(sink.received.size()) - sink.played, AudioFeed::target_queue);
+}
+
+TEST(HostAudioFeed, SilenceIsNotRenderedAndTheNextSoundIsWhole) {
+  SpeakerSignal signal;
+  signal.change(5 * ms, SpeakerSegment::Kind::high, 0);  // a click
+  signal.change(6 * ms, SpeakerSegment::Kind::low, 0);
+  SpeakerSignal whole = signal;
+  AudioFeed feed(0);
+  FakeSink sink;
+  EXPECT_TRUE(feed.sounding(signal, 0));
+  // The click and its fading tail are made, then nothing more.
+  for (virtual_time::Nanoseconds now = ms; now <= 300 * ms; now += ms) feed.feed(signal, now, sink);
+  const std::size_t made = sink.received.size();
+  EXPECT_LT(made, 200u * 48);
+  EXPECT_EQ(sink.received.back(), 0);
+  EXPECT_TRUE(feed.quiet(signal));
+  // The stream keeps up with virtual time, a queue's length behind it.
+  EXPECT_EQ(feed.position(), AudioFeed::sample_time(300 * 48 - AudioFeed::target_queue));
+  // The device may stop once the sound has been quiet for linger and
+  // nothing is queued.
+  EXPECT_TRUE(feed.sounding(signal, 0));
+  EXPECT_TRUE(feed.sounding(signal, 10));
+  for (virtual_time::Nanoseconds now = 300 * ms; now <= 1500 * ms; now += 10 * ms)
+    feed.feed(signal, now, sink);
+  EXPECT_EQ(sink.received.size(), made);
+  EXPECT_FALSE(feed.sounding(signal, 0));
+  EXPECT_TRUE(feed.sounding(signal, 1));
+
+  // A burst after the silence: the device is wanted as soon as the signal
+  // changes, and the samples from where the stream stands match a
+  // rendering of the whole signal, its first click included.
+  const std::int64_t resume = static_cast<std::int64_t>(feed.position() * 48 / ms);
+  signal.change(1503 * ms, SpeakerSegment::Kind::high, 0);
+  signal.change(1504 * ms, SpeakerSegment::Kind::low, 0);
+  whole.change(1503 * ms, SpeakerSegment::Kind::high, 0);
+  whole.change(1504 * ms, SpeakerSegment::Kind::low, 0);
+  EXPECT_FALSE(feed.quiet(signal));
+  EXPECT_TRUE(feed.sounding(signal, 0));
+  for (virtual_time::Nanoseconds now = 1505 * ms; now <= 1560 * ms; now += 3 * ms)
+    feed.feed(signal, now, sink);
+  const std::vector<std::int16_t> burst(sink.received.begin() + static_cast<std::ptrdiff_t>(made),
+                                        sink.received.end());
+  ASSERT_GT(burst.size(), static_cast<std::size_t>(1504 * 48 - resume));
+  std::vector<std::int16_t> expected(static_cast<std::size_t>(resume) + burst.size());
+  SpeakerAudio().render(whole, 0, expected);
+  for (std::size_t i = 0; i < burst.size(); ++i)
+    ASSERT_NEAR(burst[i], expected[static_cast<std::size_t>(resume) + i], 2) << "sample " << i;
+  EXPECT_GT(burst[static_cast<std::size_t>(1503 * 48 - resume)], 1000);  // the click's first sample
+}
+
+TEST(HostFrameGate, AtMostSixtyFramesASecondAndAHeldFrameWakesOnTime) {
+  FrameGate gate;
+  EXPECT_TRUE(gate.may_show(0));
+  EXPECT_EQ(gate.held_until(true), 0);  // nothing shown yet: at once
+  gate.shown(1000 * ms);
+  EXPECT_FALSE(gate.held_until(false));
+  EXPECT_FALSE(gate.may_show(1010 * ms));
+  EXPECT_EQ(gate.held_until(true), 1000 * ms + FrameGate::interval);
+  EXPECT_TRUE(gate.may_show(1000 * ms + FrameGate::interval));
+  // After a quiet spell the first change shows at once.
+  EXPECT_TRUE(gate.may_show(5000 * ms));
 }
 
 TEST(HostTypematic, RepeatsAfterHalfASecondThenTenTimesASecond) {

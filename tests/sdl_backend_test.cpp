@@ -180,6 +180,21 @@ TEST_F(SdlBackendTest, SoundHistoryStaysSmallOverALongRun) {
   EXPECT_LT(machine_->speaker().signal().segments().size(), 100u);
 }
 
+TEST_F(SdlBackendTest, TheSoundDeviceRunsOnlyWhileSoundIsMade) {
+  ASSERT_TRUE(backend_->has_sound());
+  // Silent for longer than the feed lingers: the device is shut.
+  pass_time(host::AudioFeed::linger + 200 * ms);
+  EXPECT_FALSE(backend_->sound_device_open());
+  EXPECT_TRUE(backend_->has_sound());
+  // A click opens it again at once.
+  port_out(0x61, 0x02);
+  pass_time(20 * ms);
+  EXPECT_TRUE(backend_->sound_device_open());
+  port_out(0x61, 0x00);
+  pass_time(20 * ms);
+  EXPECT_TRUE(backend_->sound_device_open());
+}
+
 // Without a sound device the game still runs, silently, and the speaker's
 // history is still dropped.
 class SdlBackendWithoutSoundTest : public SdlBackendTest {

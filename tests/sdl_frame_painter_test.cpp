@@ -75,16 +75,31 @@ TEST(SdlFramePainter, ChangesArePaintedAloneAndMatchAFullPaint) {
     for (int x = 100; x < 124; ++x) screen[static_cast<std::size_t>(y * screen_width + x)] ^= 1;
   screen[static_cast<std::size_t>(199 * screen_width + 319)] ^= 2;
   const auto painted = painter.paint(screen, colours, window.target(), false);
-  ASSERT_EQ(painted.size(), 4u);  // bands 0-7, 8-15, 16-23 and 192-199
-  long long area = 0;
-  for (const Rectangle& r : painted) {
-    area += static_cast<long long>(r.w) * r.h;
-    EXPECT_GE(r.x, 0);
-    EXPECT_LE(r.x + r.w, 960);
-    EXPECT_LE(r.y + r.h, 720);
-  }
-  EXPECT_LT(area, 960 * 720 / 50);
-  EXPECT_EQ(painted.back(), (Rectangle{957, 692, 3, 28}));  // rows 192-199 are 3.6 tall
+  // The head's columns in bands 0-7, 8-15 and 16-23 are one rectangle (3
+  // window pixels a column, 3.6 rows a row), the corner pixel another.
+  ASSERT_EQ(painted.size(), 2u);
+  EXPECT_EQ(painted[0], (Rectangle{300, 0, 72, 87}));
+  EXPECT_EQ(painted[1], (Rectangle{957, 692, 3, 28}));  // rows 192-199 are 3.6 tall
+  EXPECT_EQ(window.pixels, painted_afresh(screen, 960, 720, 0));
+}
+
+TEST(SdlFramePainter, OnlyTheChangedColumnsOfABandAreSent) {
+  CgaScreen::Pixels screen = pattern();
+  Window window(960, 720);
+  FramePainter painter;
+  painter.paint(screen, colours, window.target(), false);
+  // Two heads far apart in one band, and two pixels closer than the merge
+  // gap in another.
+  for (int y = 40; y < 48; ++y)
+    for (int x = 0; x < 24; ++x)
+      for (int left : {10, 290}) screen[static_cast<std::size_t>(y * screen_width + left + x)] ^= 1;
+  screen[static_cast<std::size_t>(100 * screen_width + 150)] ^= 1;
+  screen[static_cast<std::size_t>(101 * screen_width + 150 + FramePainter::merge_gap)] ^= 1;
+  const auto painted = painter.paint(screen, colours, window.target(), false);
+  ASSERT_EQ(painted.size(), 3u);
+  EXPECT_EQ(painted[0], (Rectangle{30, 144, 72, 29}));   // columns 10-33
+  EXPECT_EQ(painted[1], (Rectangle{870, 144, 72, 29}));  // columns 290-313
+  EXPECT_EQ(painted[2], (Rectangle{450, 346, 15, 29}));  // columns 150-154
   EXPECT_EQ(window.pixels, painted_afresh(screen, 960, 720, 0));
 }
 

@@ -22,13 +22,22 @@
 //       than the animation's own step by more than one display refresh is a
 //       frame shown late.
 //
+//   botnim-frame-probe traffic [--name TITLE] [--seconds S]
+//       Listens for S seconds (default 5) to the X server's damage reports
+//       on the window: every rectangle the program sends to it. Prints
+//       "frames_per_s F pixels_per_s P rects_per_s R": reports closer than
+//       2 ms to the one before belong to the same frame. Costs the window
+//       nothing (the server tells the probe, not the program).
+//
 // The window is read back with XGetImage in a tight loop, so every time is
 // good to about the time of one read (about a millisecond on Xvfb).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <sys/ipc.h>
+#include <sys/select.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -74,7 +83,8 @@ struct Options {
                "[--min-fraction F] [--timeout-ms N]\n"
                "       botnim-frame-probe latency --key KEYSYM [--name TITLE] [--trials N] "
                "[--gap-ms G]\n"
-               "       botnim-frame-probe changes [--name TITLE] [--seconds S]\n");
+               "       botnim-frame-probe changes [--name TITLE] [--seconds S]\n"
+               "       botnim-frame-probe traffic [--name TITLE] [--seconds S]\n");
   std::exit(2);
 }
 
@@ -361,6 +371,53 @@ int changes(Display* display, const Options& o) {
   return 0;
 }
 
+int traffic(Display* display, const Options& o) {
+  int event_base = 0, error_base = 0;
+  if (XDamageQueryExtension(display, &event_base, &error_base) == 0) {
+    std::fprintf(stderr, "the X server has no DAMAGE extension\n");
+    return 1;
+  }
+  const auto window = find_window(display, o.name);
+  if (!window) {
+    std::fprintf(stderr, "no window titled \"%s\"\n", o.name.c_str());
+    return 1;
+  }
+  const Damage damage = XDamageCreate(display, *window, XDamageReportRawRectangles);
+  XSync(display, False);
+  const std::int64_t start = now_ns();
+  const std::int64_t end = start + static_cast<std::int64_t>(o.seconds * 1e9);
+  long long frames = 0, rects = 0, pixels = 0;
+  std::int64_t last_report = 0;
+  const int fd = ConnectionNumber(display);
+  while (now_ns() < end) {
+    if (XPending(display) == 0) {
+      // Wait for the socket with a timeout, so the span ends on time.
+      fd_set read_set;
+      FD_ZERO(&read_set);
+      FD_SET(fd, &read_set);
+      timeval timeout{0, 20'000};
+      select(fd + 1, &read_set, nullptr, nullptr, &timeout);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != event_base + XDamageNotify) continue;
+    const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+    const std::int64_t at = now_ns();
+    if (at >= end) break;
+    ++rects;
+    pixels += static_cast<long long>(notify.area.width) * notify.area.height;
+    if (last_report == 0 || at - last_report > 2'000'000) ++frames;
+    last_report = at;
+  }
+  XDamageDestroy(display, damage);
+  const double span = static_cast<double>(now_ns() - start) / 1e9;
+  std::printf("frames_per_s %.1f pixels_per_s %.0f rects_per_s %.1f\n",
+              static_cast<double>(frames) / span, static_cast<double>(pixels) / span,
+              static_cast<double>(rects) / span);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -378,6 +435,8 @@ int main(int argc, char** argv) {
     result = latency(display, o);
   else if (o.command == "changes" && o.seconds > 0)
     result = changes(display, o);
+  else if (o.command == "traffic" && o.seconds > 0)
+    result = traffic(display, o);
   else
     usage();
   XCloseDisplay(display);

@@ -14,9 +14,30 @@ virtual_time::Nanoseconds AudioFeed::sample_time(std::int64_t n) {
   return n * ns_per_second / sample_rate;
 }
 
+bool AudioFeed::quiet(const SpeakerSignal& signal) const {
+  const auto& segments = signal.segments();
+  // The signal is kept from the segment in force at the position on.
+  const bool still = segments.empty() || (segments.back().start <= position() &&
+                                          segments.back().kind != SpeakerSegment::Kind::square);
+  return still && last_sample_silent_;
+}
+
+bool AudioFeed::sounding(const SpeakerSignal& signal, std::int64_t queued) const {
+  if (queued > 0 || !quiet(signal)) return true;
+  return ever_sounded_ && position() - last_sound_ < linger;
+}
+
 void AudioFeed::feed(SpeakerSignal& signal, virtual_time::Nanoseconds now, AudioSink& sink) {
   // Samples whose whole period lies before `now`.
   const std::int64_t complete = now <= start_ ? 0 : (now - start_) * sample_rate / ns_per_second;
+  if (quiet(signal)) {
+    // Rendering would give zeros: move on without making them. The filter
+    // of SpeakerAudio sees the same level throughout, so skipping it leaves
+    // it where rendering would (its output below one step of a sample).
+    next_sample_ = std::max(next_sample_, complete - target_queue);
+    signal.discard_before(time_of(next_sample_));
+    return;
+  }
   if (complete - next_sample_ > largest_backlog) next_sample_ = complete - target_queue;
 
   const std::int64_t wanted = target_queue - sink.queued_samples();
@@ -25,6 +46,13 @@ void AudioFeed::feed(SpeakerSignal& signal, virtual_time::Nanoseconds now, Audio
     buffer_.resize(static_cast<std::size_t>(count));
     audio_.render(signal, time_of(next_sample_), buffer_);
     sink.queue(buffer_);
+    const auto loud =
+        std::find_if(buffer_.rbegin(), buffer_.rend(), [](std::int16_t s) { return s != 0; });
+    if (loud != buffer_.rend()) {
+      ever_sounded_ = true;
+      last_sound_ = time_of(next_sample_ + static_cast<std::int64_t>(buffer_.rend() - loud) - 1);
+    }
+    last_sample_silent_ = buffer_.back() == 0;
     next_sample_ += count;
   }
   signal.discard_before(time_of(next_sample_));

@@ -6,6 +6,12 @@
 // fast as the device plays them, keeping a short queue: a sound is heard a
 // few tens of milliseconds after the program makes it. What has been played
 // is dropped from the signal, so a long run uses no more memory.
+//
+// Silence costs nothing: while the speaker is still and its sound has faded
+// out, no samples are made (the device plays its own silence, or is shut),
+// and the stream moves on with virtual time, a queue's length behind it, so
+// the next sound is queued as deep as a running stream would have it.
+// sounding() tells the host when the device must be running at all.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -33,13 +39,23 @@ class AudioFeed {
   // the device stopped taking samples) is skipped so sound and picture stay
   // together.
   static constexpr std::int64_t largest_backlog = sample_rate * 200 / 1000;
+  // The device keeps running this long (virtual time) after the last sound,
+  // so the clicks of one burst do not each start it anew.
+  static constexpr virtual_time::Nanoseconds linger = 1'000'000'000;
 
   // Sample 0 belongs to virtual time `start`.
   explicit AudioFeed(virtual_time::Nanoseconds start);
 
   // Queues what the device needs of the signal up to `now`, then forgets
-  // the signal's past.
+  // the signal's past. While quiet() it makes no samples and queues nothing.
   void feed(SpeakerSignal& signal, virtual_time::Nanoseconds now, AudioSink& sink);
+
+  // Nothing audible is left to make: the speaker has not changed since the
+  // stream's position, holds no tone, and the last sample made was silent.
+  bool quiet(const SpeakerSignal& signal) const;
+  // Whether the sound device must be running: something is to be made or
+  // still queued (`queued` samples), or the last sound ended within linger.
+  bool sounding(const SpeakerSignal& signal, std::int64_t queued) const;
 
   // Virtual time of the next sample to be made.
   virtual_time::Nanoseconds position() const { return time_of(next_sample_); }
@@ -54,6 +70,9 @@ class AudioFeed {
   std::int64_t next_sample_ = 0;
   SpeakerAudio audio_;
   std::vector<std::int16_t> buffer_;
+  bool last_sample_silent_ = true;
+  virtual_time::Nanoseconds last_sound_ = 0;  // virtual time of the last audible sample
+  bool ever_sounded_ = false;
 };
 
 }  // namespace botnim::host

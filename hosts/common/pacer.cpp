@@ -4,6 +4,14 @@
 
 namespace botnim::host {
 
+virtual_time::Nanoseconds Pacer::nap_length(virtual_time::Nanoseconds ahead,
+                                            virtual_time::Nanoseconds wall, const WakeTimes& due) {
+  virtual_time::Nanoseconds length = std::min(ahead, due.sound_running ? sound_nap : longest_nap);
+  for (const auto& at : {due.held_frame, due.key_repeat})
+    if (at && *at > wall) length = std::min(length, *at - wall);
+  return std::max<virtual_time::Nanoseconds>(length, 0);
+}
+
 void Pacer::start(virtual_time::Nanoseconds virtual_now, virtual_time::Nanoseconds wall_now) {
   origin_ = wall_now - virtual_now;
   last_service_ = wall_now;
@@ -26,7 +34,10 @@ void Pacer::keep_in_step(virtual_time::Nanoseconds virtual_now, PacingHost& host
   }
   while (ahead > 0 && !host.stopping()) {
     host.service();
-    host.nap(std::min(ahead, longest_nap));
+    wall = host.wall_now();
+    ahead = lead(virtual_now, wall);
+    if (ahead <= 0) break;
+    host.nap(nap_length(ahead, wall, host.wake_times()));
     wall = host.wall_now();
     last_service_ = wall;
     ahead = lead(virtual_now, wall);

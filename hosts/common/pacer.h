@@ -2,13 +2,34 @@
 // Keeps the machine's virtual clock in step with wall time. The program
 // itself never reads a clock: it spends virtual time on every busy wait,
 // drawing and key poll. Whenever virtual time runs ahead of wall time the
-// window sleeps the difference away (in short naps, so that it keeps
-// handling events, feeding the sound and presenting frames); when it falls
-// behind, on a slow host, it does not sleep until it has caught up, and a
-// lag too large to catch up (a stalled host) is forgiven rather than rushed.
+// window sleeps the difference away; when it falls behind, on a slow host,
+// it does not sleep until it has caught up, and a lag too large to catch up
+// (a stalled host) is forgiven rather than rushed.
+//
+// A nap lasts as long as nothing is due: while the speaker is silent the
+// whole lead is slept in one go, cut short only by what the host says is due
+// at a wall time (a frame the refresh limit held back, a held key's next
+// repeat) or by an event, which ends the host's nap at once. While sound
+// plays, naps are short so the sound device is fed in time.
+//
+// The pacer has no clock, thread or window of its own: a host whose nap is
+// an asynchronous sleep (a browser) asks nap_length() how long to sleep and
+// calls keep_in_step()'s pieces itself.
+#include <optional>
+
 #include "machine/virtual_time.h"
 
 namespace botnim::host {
+
+// What wakes the host at a wall time, whatever the lead of virtual time.
+struct WakeTimes {
+  // A changed frame that the refresh limit holds back is shown then.
+  std::optional<virtual_time::Nanoseconds> held_frame;
+  // The held key repeats then.
+  std::optional<virtual_time::Nanoseconds> key_repeat;
+  // Sound is being made: the device must be fed every sound_nap.
+  bool sound_running = false;
+};
 
 class PacingHost {
  public:
@@ -21,19 +42,32 @@ class PacingHost {
   virtual void service() = 0;
   // Whether to stop pacing at once (the program has been told to quit).
   virtual bool stopping() = 0;
+  // What is due at a wall time (asked after each service).
+  virtual WakeTimes wake_times() = 0;
 };
 
 class Pacer {
  public:
-  // Start sleeping only when this far ahead, so a busy loop of tiny waits
-  // does not turn into thousands of tiny sleeps.
-  static constexpr virtual_time::Nanoseconds slack = 8'000'000;
-  // No nap is longer: events and sound are looked after at least this often.
-  static constexpr virtual_time::Nanoseconds longest_nap = 10'000'000;
+  // Start sleeping only when a whole frame (at 60 Hz) ahead: a busy loop of
+  // tiny waits then wakes the host no more often than frames can be shown.
+  static constexpr virtual_time::Nanoseconds slack = 1'000'000'000 / 60;
+  // While sound plays, naps are no longer than this, so the device's short
+  // queue is topped up in time.
+  static constexpr virtual_time::Nanoseconds sound_nap = 10'000'000;
+  // No nap is longer, even in silence: a signal to stop, which wakes no nap,
+  // is noticed within this.
+  static constexpr virtual_time::Nanoseconds longest_nap = 250'000'000;
   // A lag beyond this is forgiven instead of caught up.
   static constexpr virtual_time::Nanoseconds largest_lag = 250'000'000;
   // While running behind, the host is still serviced this often.
   static constexpr virtual_time::Nanoseconds service_interval = 10'000'000;
+
+  // How long to nap at wall time `wall` with virtual time `ahead` of it (the
+  // lead still to sleep; longest_nap while waiting for a key): the lead, but
+  // no longer than the next thing due. Due times not after `wall` have just
+  // been serviced and do not shorten it.
+  static virtual_time::Nanoseconds nap_length(virtual_time::Nanoseconds ahead,
+                                              virtual_time::Nanoseconds wall, const WakeTimes& due);
 
   // Virtual time `virtual_now` is wall time `wall_now`.
   void start(virtual_time::Nanoseconds virtual_now, virtual_time::Nanoseconds wall_now);

@@ -46,28 +46,48 @@ std::vector<Rectangle> FramePainter::paint(const CgaScreen::Pixels& screen,
     std::vector<Rectangle> ignored;
     paint_region(screen, target, 0, screen_width, 0, screen_height, ignored);
     painted.push_back({0, 0, target.width, target.height});
+    last_ = screen;
   } else {
+    // The changed runs of columns of each band; a run the same as one in
+    // the band above grows that one downwards (a figure's head spans bands).
+    std::vector<Rectangle> changed;
     for (int band = 0; band < screen_height; band += band_rows) {
-      int x0 = screen_width;
-      int x1 = 0;
+      std::array<bool, screen_width> column{};
+      bool any = false;
       for (int y = band; y < band + band_rows; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * screen_width;
         if (std::memcmp(&screen[row], &last_[row], screen_width) == 0) continue;
-        int left = 0;
-        while (screen[row + static_cast<std::size_t>(left)] ==
-               last_[row + static_cast<std::size_t>(left)])
-          ++left;
-        int right = screen_width - 1;
-        while (screen[row + static_cast<std::size_t>(right)] ==
-               last_[row + static_cast<std::size_t>(right)])
-          --right;
-        x0 = std::min(x0, left);
-        x1 = std::max(x1, right + 1);
+        any = true;
+        for (std::size_t x = 0; x < screen_width; ++x)
+          column[x] = column[x] || screen[row + x] != last_[row + x];
+        // Only the changed rows are copied: a frame changes a few of them.
+        std::memcpy(&last_[row], &screen[row], screen_width);
       }
-      if (x0 < x1) paint_region(screen, target, x0, x1, band, band + band_rows, painted);
+      for (int x = 0; any && x < screen_width;) {
+        if (!column[static_cast<std::size_t>(x)]) {
+          ++x;
+          continue;
+        }
+        int end = x + 1;
+        // Runs closer than merge_gap columns are sent as one.
+        for (int next = end; next < screen_width && next < end + merge_gap; ++next)
+          if (column[static_cast<std::size_t>(next)]) end = next + 1;
+        const Rectangle run{x, band, end - x, band_rows};
+        bool grown = false;
+        for (Rectangle& r : changed) {
+          if (r.x == run.x && r.w == run.w && r.y + r.h == band) {
+            r.h += band_rows;
+            grown = true;
+            break;
+          }
+        }
+        if (!grown) changed.push_back(run);
+        x = end;
+      }
     }
+    for (const Rectangle& r : changed)
+      paint_region(screen, target, r.x, r.x + r.w, r.y, r.y + r.h, painted);
   }
-  last_ = screen;
   painted_once_ = true;
   return painted;
 }

@@ -4,8 +4,9 @@
 // of the animation changes a few small boxes, so repainting and sending the
 // whole window for each frame would cost a software-rendered desktop far
 // more than the game itself. The screen is compared with a copy of what was
-// last painted, band by band of eight rows; each band with a change gives
-// one rectangle to paint and to send.
+// last painted, band by band of eight rows; each run of changed columns in a
+// band (runs a few columns apart count as one) gives a rectangle to paint
+// and to send, and the same run in the band below extends it downwards.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,9 @@ struct PixelTarget {
 class FramePainter {
  public:
   static constexpr int band_rows = 8;
+  // Changed columns this close together are sent as one rectangle: a few
+  // unchanged pixels cost less than one more request to the display.
+  static constexpr int merge_gap = 4;
   static constexpr std::uint32_t bar_colour = 0;  // black in any 32-bit format
 
   // Paints into `target` (colour numbers 0-3 become `colours`) and returns

@@ -11,6 +11,7 @@
 #include "hosts/sdl/screenshot_name.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/stop_signals.h"
+#include "hosts/sdl/x11_presenter.h"
 #include "machine/png_file.h"
 
 namespace botnim::sdl {
@@ -22,9 +23,6 @@ using host::translate_text;
 namespace {
 
 constexpr char window_title[] = "Botling Nim";
-// Frames are presented at most this often; the first change after a quiet
-// spell shows at once.
-constexpr virtual_time::Nanoseconds frame_interval = 1'000'000'000 / 60;
 // The sound device's own buffer: about 11 ms at 48 kHz.
 constexpr Uint16 device_buffer_samples = 512;
 
@@ -82,9 +80,12 @@ bool SdlBackend::open_display(Machine& machine) {
       SDL_WINDOW_RESIZABLE |
           (extras_.full_screen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0}));
   // The picture goes straight into the window's pixels (frame_painter.h),
-  // without a renderer: only what changed is painted and sent.
-  if (window_) surface_ = SDL_GetWindowSurface(window_);
-  if (!surface_) {
+  // without a renderer: only what changed is painted and sent, on X11 from
+  // memory shared with the server (x11_presenter.h), elsewhere into SDL's
+  // window surface.
+  if (window_) x11_ = X11Presenter::attach(window_);
+  if (window_ && !x11_) surface_ = SDL_GetWindowSurface(window_);
+  if (!x11_ && !surface_) {
     shut_down();
     return false;
   }
@@ -102,6 +103,18 @@ bool SdlBackend::open_display(Machine& machine) {
 void SdlBackend::open_sound() {
   QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound at all: play silently
+  // Opened once to learn that there is a device; closed again while silent.
+  if (!open_sound_device()) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  sound_available_ = true;
+  audio_feed_.emplace(machine_->now());
+}
+
+// The device runs only while sound is made: even paused, SDL's sound thread
+// would wake about a hundred times a second to play silence.
+bool SdlBackend::open_sound_device() {
   SDL_AudioSpec wanted{};
   wanted.freq = AudioFeed::sample_rate;
   wanted.format = AUDIO_S16SYS;
@@ -110,23 +123,25 @@ void SdlBackend::open_sound() {
   SDL_AudioSpec obtained{};
   // SDL converts if the device wants another format.
   audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (audio_device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  audio_feed_.emplace(machine_->now());
+  if (audio_device_ == 0) return false;
   SDL_PauseAudioDevice(audio_device_, 0);
+  return true;
+}
+
+void SdlBackend::close_sound_device() {
+  if (audio_device_ == 0) return;
+  SDL_CloseAudioDevice(audio_device_);
+  audio_device_ = 0;
 }
 
 void SdlBackend::close_display(Machine&) { shut_down(); }
 
 void SdlBackend::shut_down() {
-  if (audio_device_ != 0) {
-    SDL_CloseAudioDevice(audio_device_);
-    audio_device_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  close_sound_device();
+  if (sound_available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sound_available_ = false;
   audio_feed_.reset();
+  x11_.reset();
   if (window_) SDL_DestroyWindow(window_);
   surface_ = nullptr;
   window_ = nullptr;
@@ -198,10 +213,7 @@ void SdlBackend::wait_for_key(Machine& machine) {
       delivery_.deliver_due(machine);
     }
     if (!machine.keys().empty()) return;
-    virtual_time::Nanoseconds nap_length = Pacer::longest_nap;
-    if (auto due = typematic_.next_due())
-      nap_length = std::clamp(*due - wall_now(), virtual_time::Nanoseconds{0}, nap_length);
-    nap(nap_length);
+    nap(Pacer::nap_length(Pacer::longest_nap, wall_now(), wake_times()));
     // Virtual time runs with the wall clock while the program waits.
     const virtual_time::Nanoseconds target = pacer_.virtual_at(wall_now());
     if (target > machine.now()) machine.spend(target - machine.now());
@@ -237,6 +249,24 @@ void SdlBackend::nap(virtual_time::Nanoseconds duration) {
       static_cast<int>(std::max<virtual_time::Nanoseconds>(1, (duration + 999'999) / 1'000'000));
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, ms) == 1) handle_event(event);
+  // The wait has read the display's queue as it woke: the next service
+  // takes what else came without reading it again.
+  events_read_ = true;
+}
+
+void SdlBackend::take_events() {
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+    handle_event(event);
+}
+
+WakeTimes SdlBackend::wake_times() {
+  WakeTimes due;
+  due.held_frame = frame_gate_.held_until(frame_waiting());
+  due.key_repeat = typematic_.next_due();
+  due.sound_running = audio_device_ != 0 && audio_feed_ && machine_ &&
+                      !audio_feed_->quiet(machine_->speaker().signal());
+  return due;
 }
 
 bool SdlBackend::stopping() {
@@ -247,29 +277,38 @@ bool SdlBackend::stopping() {
 
 void SdlBackend::service() {
   if (!window_) return;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) handle_event(event);
+  // One read of the display's queue per wake-up (SDL_PollEvent would read
+  // it again for every event), none when a nap has just read it.
+  if (!events_read_) SDL_PumpEvents();
+  events_read_ = false;
+  take_events();
   const virtual_time::Nanoseconds wall = wall_now();
   while (auto codes = typematic_.due(wall)) push_codes(*codes);
   if (stop_signal_received()) quit_requested_ = true;
   feed_sound();
-  present(false);
+  present(redraw_needed_);
   if (title_message_.expired(wall)) show_title();
 }
 
 void SdlBackend::feed_sound() {
   SpeakerSignal& signal = machine_->speaker().signal();
-  if (audio_feed_)
-    audio_feed_->feed(signal, machine_->now(), *this);
-  else
+  if (!audio_feed_) {
     signal.discard_before(machine_->now());
+    return;
+  }
+  const bool sounding = audio_feed_->sounding(signal, queued_samples());
+  if (sounding && audio_device_ == 0) open_sound_device();
+  if (!sounding) close_sound_device();
+  audio_feed_->feed(signal, machine_->now(), *this);
 }
 
 std::int64_t SdlBackend::queued_samples() {
+  if (audio_device_ == 0) return 0;
   return static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / sizeof(std::int16_t));
 }
 
 void SdlBackend::queue(std::span<const std::int16_t> samples) {
+  if (audio_device_ == 0) return;  // the device would not open again: the sound is lost
   SDL_QueueAudio(audio_device_, samples.data(),
                  static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
 }
@@ -300,6 +339,9 @@ void SdlBackend::handle_event(const SDL_Event& event) {
         default:
           break;
       }
+      break;
+    case SDL_SYSWMEVENT:
+      if (x11_ && event.syswm.msg) x11_->handle(*event.syswm.msg);
       break;
     case SDL_KEYDOWN:
       handle_key_down(event.key);
@@ -432,21 +474,47 @@ void SdlBackend::hold_while_paused() {
   show_title();
 }
 
+bool SdlBackend::frame_waiting() const {
+  if (!window_ || !machine_) return false;
+  return redraw_needed_ || !frame_presented_ ||
+         machine_->screen().change_count() != presented_changes_;
+}
+
 void SdlBackend::present(bool even_if_unchanged) {
   if (!window_ || !machine_) return;
   const CgaScreen& screen = machine_->screen();
   const bool changed = !frame_presented_ || screen.change_count() != presented_changes_;
   if (!changed && !even_if_unchanged) return;
   const virtual_time::Nanoseconds wall = wall_now();
-  if (!even_if_unchanged && frame_presented_ && wall - last_present_ < frame_interval) return;
+  if (!even_if_unchanged && !frame_gate_.may_show(wall)) return;
+  const auto rgb = screen.colours();
+  std::array<std::uint32_t, 4> colours{};
+
+  if (x11_) {
+    // The server still reads the last frame: its completion wakes the
+    // window, and this frame goes then.
+    if (x11_->busy(wall)) return;
+    if (const auto target = x11_->target()) {
+      for (std::size_t i = 0; i < 4; ++i) colours[i] = x11_->pixel(rgb[i]);
+      const std::vector<Rectangle> painted =
+          painter_.paint(screen.pixels(), colours, *target, even_if_unchanged || x11_->fresh());
+      x11_->send(painted, wall);
+      presented_changes_ = screen.change_count();
+      frame_presented_ = true;
+      redraw_needed_ = false;
+      frame_gate_.shown(wall);
+      return;
+    }
+    // No shared image could be had (at a new size): SDL's surface from now on.
+    x11_.reset();
+    even_if_unchanged = true;
+  }
 
   // Asked for at every frame: SDL makes a new one after a change of size
   // and hands back the same one otherwise.
   surface_ = SDL_GetWindowSurface(window_);
   if (!surface_) return;
   if (surface_->format->BytesPerPixel == 4) {
-    const auto rgb = screen.colours();
-    std::array<std::uint32_t, 4> colours{};
     for (std::size_t i = 0; i < 4; ++i)
       colours[i] = SDL_MapRGB(surface_->format, rgb[i].r, rgb[i].g, rgb[i].b);
     if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
@@ -467,7 +535,7 @@ void SdlBackend::present(bool even_if_unchanged) {
   presented_changes_ = screen.change_count();
   frame_presented_ = true;
   redraw_needed_ = false;
-  last_present_ = wall;
+  frame_gate_.shown(wall);
 }
 
 // A window surface that is not of 32 bits: SDL converts and scales the

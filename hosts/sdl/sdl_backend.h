@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
+#include "hosts/common/frame_gate.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/typematic.h"
 #include "hosts/sdl/frame_painter.h"
@@ -23,10 +24,14 @@ namespace botnim::sdl {
 
 using host::AudioFeed;
 using host::AudioSink;
+using host::FrameGate;
 using host::KeyCodes;
 using host::Pacer;
 using host::PacingHost;
 using host::Typematic;
+using host::WakeTimes;
+
+class X11Presenter;
 
 class SdlBackend : public Backend, private PacingHost, private AudioSink {
  public:
@@ -55,8 +60,10 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   std::int64_t wait_before_stop_ms() const;
   bool paused() const { return paused_; }
 
-  // Whether the sound device is open (false: the game plays silently).
-  bool has_sound() const { return audio_device_ != 0; }
+  // Whether there is a sound device (false: the game plays silently). It
+  // is open only while sound is being made (AudioFeed::sounding).
+  bool has_sound() const { return sound_available_; }
+  bool sound_device_open() const { return audio_device_ != 0; }
   // Whether the last text printed to the terminal ended its line.
   bool terminal_line_open() const { return terminal_line_open_; }
   // Everything printed to the terminal.
@@ -70,16 +77,21 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   void nap(virtual_time::Nanoseconds duration) override;
   void service() override;
   bool stopping() override;
+  WakeTimes wake_times() override;
   // AudioSink
   std::int64_t queued_samples() override;
   void queue(std::span<const std::int16_t> samples) override;
 
   void open_sound();
+  bool open_sound_device();
+  void close_sound_device();
+  void take_events();
   void shut_down();
   void handle_event(const SDL_Event& event);
   void handle_key_down(const SDL_KeyboardEvent& key);
   void push_codes(KeyCodes codes);
   void present(bool even_if_unchanged);
+  bool frame_waiting() const;
   void paint_unusual_surface();
   void toggle_full_screen();
   void take_screenshot();
@@ -94,6 +106,9 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   // The window's own pixels, as SDL gave them for the last frame.
   SDL_Surface* surface_ = nullptr;
   FramePainter painter_;
+  // Presents through X11 shared memory without a round trip, where it can.
+  std::unique_ptr<X11Presenter> x11_;
+  bool sound_available_ = false;
   SDL_AudioDeviceID audio_device_ = 0;
   std::optional<AudioFeed> audio_feed_;
   Pacer pacer_;
@@ -103,12 +118,14 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   std::uint64_t presented_changes_ = 0;
   bool frame_presented_ = false;
   bool redraw_needed_ = false;
-  virtual_time::Nanoseconds last_present_ = 0;
+  FrameGate frame_gate_;
   // Text input that follows a key-down belongs to it only when that key
   // types characters; the system's repeats and the keys turned into codes
   // here must not type a second time.
   bool accept_text_ = true;
   std::optional<SDL_Scancode> text_key_;
+  // A nap has just read the display's queue into SDL's.
+  bool events_read_ = false;
   bool quit_requested_ = false;
   // The virtual time at which a requested quit ends the run: at the first
   // look at the keyboard a whole number of milliseconds after the last key

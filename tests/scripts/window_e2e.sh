@@ -48,9 +48,18 @@ status=$?
 wt_start_xvfb 1280x1024x24
 
 # Starts botnim in directory $1 with the sound going to $1/audio.raw; sets
-# $game_pid and $window.
+# $game_pid and $window. The window shuts its sound device while silent and
+# SDL's disk driver starts its file anew at each opening, so the driver
+# writes into a pipe whose reader keeps appending: the file holds every
+# sound played, without the silences between.
 start_botnim() {
-  (cd "$1" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/audio.raw" \
+  if [[ ! -p $1/audio.pipe ]]; then
+    mkfifo "$1/audio.pipe"
+    # Opened for reading and writing, the pipe never ends for the reader.
+    cat 0<>"$1/audio.pipe" >>"$1/audio.raw" &
+    pids+=($!)
+  fi
+  (cd "$1" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/audio.pipe" \
     "$botnim" >"$1/stdout.txt" 2>"$1/stderr.txt") &
   game_pid=$!
   wt_track "$game_pid"

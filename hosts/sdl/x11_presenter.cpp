@@ -1,0 +1,197 @@
+#include "hosts/sdl/x11_presenter.h"
+
+#include <algorithm>
+
+#if BOTNIM_WITH_X11_SHM
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
+
+namespace botnim::sdl {
+
+#if BOTNIM_WITH_X11_SHM
+
+namespace {
+
+// Set by an X error while a shared segment is being attached.
+bool attach_failed = false;
+int note_attach_error(Display*, XErrorEvent*) {
+  attach_failed = true;
+  return 0;
+}
+
+int mask_shift(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+}  // namespace
+
+struct X11Presenter::Connection {
+  SDL_Window* sdl_window = nullptr;
+  Display* display = nullptr;
+  Window window = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+  int completion_type = 0;
+  XImage* image = nullptr;
+  XShmSegmentInfo shm{};
+
+  ~Connection() {
+    release();
+    if (gc) XFreeGC(display, gc);
+  }
+  void release() {
+    if (!image) return;
+    XShmDetach(display, &shm);
+    XDestroyImage(image);  // the data is the shared segment, not freed here
+    shmdt(shm.shmaddr);
+    image = nullptr;
+  }
+  // A shared image of the given size.
+  bool make_image(int width, int height) {
+    release();
+    image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!image) return false;
+    if (image->bits_per_pixel != 32) {
+      XDestroyImage(image);
+      image = nullptr;
+      return false;
+    }
+    shm.shmid = shmget(
+        IPC_PRIVATE,
+        static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height),
+        IPC_CREAT | 0600);
+    if (shm.shmid < 0) {
+      XDestroyImage(image);
+      image = nullptr;
+      return false;
+    }
+    shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+    shm.readOnly = True;
+    attach_failed = false;
+    const auto previous = XSetErrorHandler(note_attach_error);
+    XShmAttach(display, &shm);
+    XSync(display, False);  // once per size, to learn whether the server took it
+    XSetErrorHandler(previous);
+    // Removed now, so the segment goes away with the program however it ends.
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    if (attach_failed) {
+      XDestroyImage(image);
+      shmdt(shm.shmaddr);
+      image = nullptr;
+      return false;
+    }
+    return true;
+  }
+};
+
+std::unique_ptr<X11Presenter> X11Presenter::attach(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  auto x = std::make_unique<Connection>();
+  x->sdl_window = window;
+  x->display = info.info.x11.display;
+  x->window = info.info.x11.window;
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  if (XShmQueryVersion(x->display, &major, &minor, &pixmaps) != True) return nullptr;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x->display, x->window, &attributes) == 0) return nullptr;
+  if (attributes.visual->c_class != TrueColor) return nullptr;
+  x->visual = attributes.visual;
+  x->depth = attributes.depth;
+  x->gc = XCreateGC(x->display, x->window, 0, nullptr);
+  x->completion_type = XShmGetEventBase(x->display) + ShmCompletion;
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  if (!x->make_image(std::max(w, 1), std::max(h, 1))) return nullptr;
+  // The completions come as window-system events.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  return std::unique_ptr<X11Presenter>(new X11Presenter(std::move(x)));
+}
+
+X11Presenter::X11Presenter(std::unique_ptr<Connection> connection) : x_(std::move(connection)) {}
+
+X11Presenter::~X11Presenter() = default;
+
+std::optional<PixelTarget> X11Presenter::target() {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(x_->sdl_window, &w, &h);
+  if (w <= 0 || h <= 0) return std::nullopt;
+  if (!x_->image || x_->image->width != w || x_->image->height != h) {
+    if (!x_->make_image(w, h)) return std::nullopt;
+    fresh_ = true;
+  }
+  return PixelTarget{reinterpret_cast<std::uint32_t*>(x_->image->data),
+                     x_->image->bytes_per_line / 4, w, h};
+}
+
+std::uint32_t X11Presenter::pixel(Rgb colour) const {
+  const Visual& v = *x_->visual;
+  auto place = [](std::uint8_t value, unsigned long mask) {
+    return static_cast<std::uint32_t>((static_cast<unsigned long>(value) << mask_shift(mask)) &
+                                      mask);
+  };
+  std::uint32_t p =
+      place(colour.r, v.red_mask) | place(colour.g, v.green_mask) | place(colour.b, v.blue_mask);
+  // A visual with alpha: opaque.
+  if (x_->depth == 32) p |= ~static_cast<std::uint32_t>(v.red_mask | v.green_mask | v.blue_mask);
+  return p;
+}
+
+void X11Presenter::send(const std::vector<Rectangle>& rectangles, virtual_time::Nanoseconds wall) {
+  fresh_ = false;
+  if (rectangles.empty()) return;
+  for (std::size_t i = 0; i < rectangles.size(); ++i) {
+    const Rectangle& r = rectangles[i];
+    // Only the last put asks for a completion: the server does them in order.
+    XShmPutImage(x_->display, x_->window, x_->gc, x_->image, r.x, r.y, r.x, r.y,
+                 static_cast<unsigned>(r.w), static_cast<unsigned>(r.h),
+                 i + 1 == rectangles.size() ? True : False);
+  }
+  XFlush(x_->display);
+  pending_ = true;
+  sent_at_ = wall;
+}
+
+bool X11Presenter::busy(virtual_time::Nanoseconds wall) {
+  if (pending_ && wall - sent_at_ >= completion_timeout) {
+    XSync(x_->display, False);
+    pending_ = false;
+  }
+  return pending_;
+}
+
+void X11Presenter::handle(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  if (message.msg.x11.event.type == x_->completion_type) pending_ = false;
+}
+
+#else  // no X11 development files: SDL's window surface does it all
+
+struct X11Presenter::Connection {};
+std::unique_ptr<X11Presenter> X11Presenter::attach(SDL_Window*) { return nullptr; }
+X11Presenter::X11Presenter(std::unique_ptr<Connection> connection) : x_(std::move(connection)) {}
+X11Presenter::~X11Presenter() = default;
+std::optional<PixelTarget> X11Presenter::target() { return std::nullopt; }
+std::uint32_t X11Presenter::pixel(Rgb) const { return 0; }
+void X11Presenter::send(const std::vector<Rectangle>&, virtual_time::Nanoseconds) {}
+bool X11Presenter::busy(virtual_time::Nanoseconds) { return false; }
+void X11Presenter::handle(const SDL_SysWMmsg&) {}
+
+#endif
+
+}  // namespace botnim::sdl

@@ -1,0 +1,58 @@
+#pragma once
+// Sends the window's picture to an X server through shared memory (MIT-SHM)
+// without waiting for it: each frame's changed rectangles are put from a
+// shared image and the server reports when it has read them (a completion
+// event, which wakes the window as any event does). SDL's own window surface
+// ends every update with a round trip to the server instead, one sleep and
+// wake-up per frame. Used only on X11 with MIT-SHM on the same machine;
+// elsewhere attach() gives nothing and the window paints SDL's surface.
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "hosts/sdl/frame_painter.h"
+#include "hosts/sdl/letterbox.h"
+#include "machine/cga_screen.h"
+#include "machine/virtual_time.h"
+
+namespace botnim::sdl {
+
+class X11Presenter {
+ public:
+  // A put the server has not reported within this is taken as done (a
+  // completion lost with a window that went away).
+  static constexpr virtual_time::Nanoseconds completion_timeout = 100'000'000;
+
+  // The presenter of an SDL window, or none when the window is not an X11
+  // one or the server cannot share memory with this program.
+  static std::unique_ptr<X11Presenter> attach(SDL_Window* window);
+  ~X11Presenter();
+  X11Presenter(const X11Presenter&) = delete;
+  X11Presenter& operator=(const X11Presenter&) = delete;
+
+  // The pixels to paint the next frame into, of the window's size now; a
+  // new (blank) image after a change of size. Empty if none can be made.
+  std::optional<PixelTarget> target();
+  // Whether a target() is a new image that must be painted whole.
+  bool fresh() const { return fresh_; }
+  // The window's pixel value of a colour.
+  std::uint32_t pixel(Rgb colour) const;
+  // Sends the painted rectangles; no target() until the server has read them.
+  void send(const std::vector<Rectangle>& rectangles, virtual_time::Nanoseconds wall);
+  // Whether the server is still reading the last frame.
+  bool busy(virtual_time::Nanoseconds wall);
+  // A window-system event: the completion of a put ends busy().
+  void handle(const SDL_SysWMmsg& message);
+
+ private:
+  struct Connection;
+  explicit X11Presenter(std::unique_ptr<Connection> connection);
+  std::unique_ptr<Connection> x_;
+  bool fresh_ = true;
+  bool pending_ = false;
+  virtual_time::Nanoseconds sent_at_ = 0;
+};
+
+}  // namespace botnim::sdl
