@@ -24,6 +24,18 @@ int note_attach_error(Display*, XErrorEvent*) {
   return 0;
 }
 
+// While the program closes its window, requests that still name it (a
+// completion, a last put, the window system's own bookkeeping) can reach the
+// server after the window is gone. Xlib's default answer to that BadWindow
+// is to end the program at once, before it has finished in order; a window
+// that is gone needs no answer, so those errors are let pass and every other
+// error goes to the handler that was there before.
+XErrorHandler handler_before_presenter = nullptr;
+int let_gone_windows_pass(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return handler_before_presenter ? handler_before_presenter(display, error) : 0;
+}
+
 int mask_shift(unsigned long mask) {
   int shift = 0;
   while (mask != 0 && (mask & 1) == 0) {
@@ -120,6 +132,7 @@ std::unique_ptr<X11Presenter> X11Presenter::attach(SDL_Window* window) {
   if (!x->make_image(std::max(w, 1), std::max(h, 1))) return nullptr;
   // The completions come as window-system events.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  if (!handler_before_presenter) handler_before_presenter = XSetErrorHandler(let_gone_windows_pass);
   return std::unique_ptr<X11Presenter>(new X11Presenter(std::move(x)));
 }
 

@@ -79,7 +79,10 @@ wt_start_xvfb() {
   wt_track $!
   wt_wait_until 10 test -s "$work/display" || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=:$(head -n1 "$work/display")
+  # Clients can connect once the root window answers.
+  wt_wait_until 10 wt_display_answers || skip "the X server on $DISPLAY does not answer"
 }
+wt_display_answers() { xprop -root -len 0 >/dev/null 2>&1 || xdotool getdisplaygeometry >/dev/null 2>&1; }
 
 # The id of the first visible window of process $1, waiting up to $2 seconds.
 wt_window_of() {
