@@ -57,7 +57,7 @@ start_botnim() {
     mkfifo "$1/audio.pipe"
     # Opened for reading and writing, the pipe never ends for the reader.
     cat 0<>"$1/audio.pipe" >>"$1/audio.raw" &
-    pids+=($!)
+    wt_track $!
   fi
   (cd "$1" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/audio.pipe" \
     "$botnim" >"$1/stdout.txt" 2>"$1/stderr.txt") &

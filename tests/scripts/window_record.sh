@@ -15,15 +15,12 @@
 # Usage: window_record.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when Xvfb,
 # xdotool, ImageMagick or python3 is missing, or botnim was not built.
 set -uo pipefail
+source "$(dirname "$0")/lib/window_test.sh"
 
 build=$(cd "$1" && pwd)
 botnim=$build/botnim
 replay=$build/botnim-replay
 
-skip() {
-  echo "skipped: $*"
-  exit 77
-}
 for tool in Xvfb xdotool xwd convert compare python3; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
@@ -31,20 +28,6 @@ done
 [[ -x $replay ]] || skip "$replay was not built"
 images=("$build"/play/*.BIN)
 ((${#images[@]} == 42)) || skip "the 42 image files are not in $build/play"
-
-work=$(mktemp -d)
-pids=()
-failures=0
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  if [[ -n ${KEEP_WORK:-} ]]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # A game directory: the image files and a CONFIG.BOT of delay 1, palette 2,
 # speed marker 59, so that a game takes seconds.
@@ -54,42 +37,36 @@ new_game_dir() {
   printf '\x01\x00\x02\x00\x3b\x00' >"$1/CONFIG.BOT"
 }
 
-wait_for_exit() {
-  local pid=$1 limit=$2 state
-  for ((i = 0; i < limit * 20; ++i)); do
-    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || echo gone)
-    if [[ $state == Z || $state == gone ]]; then
-      wait "$pid"
-      return $?
-    fi
-    sleep 0.05
-  done
-  echo "botnim did not end within $limit s"
-  return 124
-}
+wt_start_xvfb 1280x1024x24
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for ((i = 0; i < 100; ++i)); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-[[ -s $work/display ]] || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+# What proves a screen is showing: the menu's texts, and the end screen's
+# "Press Any Key To Continue" (the same after every game), from the runner
+# with the same settings.
+reference_screen() {
+  local dir=$work/reference-$2
+  new_game_dir "$dir"
+  "$replay" --dir "$dir" --seed 1 --keys "$1" --png "$work/$2.png" >/dev/null 2>&1
+  echo "$work/$2.png"
+}
+menu_picture=$(reference_screen "" menu)
+menu_cells=$(wt_cells 6 19 6 35)
+end_picture=$(reference_screen "6 ENTER ESC" end)  # the game changes to palette 3 first
+end_cells=$(wt_cells 13 14 14 31)
+title_is() { [[ $(xdotool getwindowname "$window") == $1 ]]; }
 
 # Starts botnim on game directory $1 recording to $2; sets $game_pid, $window.
 start_recording() {
   (exec env SDL_AUDIODRIVER=dummy "$botnim" --dir "$1" --record "$2" \
     >"$1/stdout.txt" 2>"$1/stderr.txt") &
   game_pid=$!
-  pids+=("$game_pid")
+  wt_track "$game_pid"
   window=$(timeout 20 xdotool search --sync --pid "$game_pid" --name '^Botling Nim$' | head -n1)
   [[ -n $window ]] || {
     echo "no window appeared; stderr: $(cat "$1/stderr.txt")"
     exit 1
   }
   xdotool windowfocus --sync "$window" 2>/dev/null || true
-  sleep 1
+  wt_wait_for_picture "$window" "$menu_picture" "$menu_cells" 20 || fail "the window did not show the menu"
 }
 key() { xdotool key --window "$window" "$@"; }
 capture() { xwd -silent -id "$window" | convert xwd:- "$1"; }
@@ -104,34 +81,33 @@ for step in "6 0.37" "Return 0.61" "1 0.45" "7 0.9" "2 1.3" "5 0.52" "3 1.1" "3 
   key "$k"
   sleep "$gap"
 done
-sleep 2 # the last shots and the end screen
+# The last shots, the blow-ups and the end screen.
+wt_wait_for_picture "$window" "$end_picture" "$end_cells" 30 || fail "the end screen did not show"
 
 # Pause: the title says so and nothing moves; "x" resumes and is not a key
 # of the game.
 key Pause
-sleep 0.5
-title=$(xdotool getwindowname "$window")
-[[ $title == *Paused* ]] || fail "the title while paused is \"$title\""
+wt_wait_until 5 title_is "*Paused*" || fail "the title while paused is \"$(xdotool getwindowname "$window")\""
 capture "$work/paused1.png"
-sleep 1
+sleep 1 # the stretch over which nothing may move
 capture "$work/paused2.png"
 moved=$(compare -metric AE "$work/paused1.png" "$work/paused2.png" null: 2>&1)
 [[ $moved == 0 ]] || fail "$moved pixels changed while paused"
 key x
-sleep 0.5
-title=$(xdotool getwindowname "$window")
-[[ $title == "Botling Nim" ]] || fail "the title after resuming is \"$title\""
+wt_wait_until 5 title_is "Botling Nim" ||
+  fail "the title after resuming is \"$(xdotool getwindowname "$window")\""
 
 # F12: a screenshot at the first press, the title and stderr say where.
 key F12
-sleep 0.5
-[[ -f $game/botnim-0001.png ]] || fail "F12 wrote no botnim-0001.png"
+wt_wait_until 5 test -s "$game/botnim-0001.png" || fail "F12 wrote no botnim-0001.png"
+wt_wait_until 5 grep -q "screenshot saved" "$game/stderr.txt"
 grep -q "screenshot saved to $game/botnim-0001.png" "$game/stderr.txt" ||
   fail "stderr does not say where the screenshot went: $(cat "$game/stderr.txt")"
 title=$(xdotool getwindowname "$window")
 [[ $title == *botnim-0001.png* ]] || fail "the title after F12 is \"$title\""
 kill -TERM "$game_pid"
-wait_for_exit "$game_pid" 10 || fail "botnim ended with status $? after SIGTERM"
+wt_wait_for_exit "$game_pid" 10
+[[ $status == 0 ]] || fail "botnim ended with status $status after SIGTERM"
 
 [[ -s $work/game.keys ]] || fail "no recording written"
 grep -q "^# seed [0-9]" "$work/game.keys" || fail "the recording names no seed"
@@ -159,7 +135,8 @@ for step in "6 0.23" "minus 0.71" "F1 0.9" "Escape 0.4" "2 0.1"; do
   key "$k"
   sleep "$gap"
 done
-wait_for_exit "$game_pid" 10 || fail "botnim ended with status $? after the menu's quit"
+wt_wait_for_exit "$game_pid" 10
+[[ $status == 0 ]] || fail "botnim ended with status $status after the menu's quit"
 again=$work/again
 new_game_dir "$again"
 "$replay" --dir "$again" --keys-file "$work/quit.keys" --trace "$again/trace.txt" >/dev/null ||
@@ -168,5 +145,4 @@ tail -n1 "$again/trace.txt" | grep -q "exit 0" || fail "the replay did not end w
 [[ $(od -An -tx1 "$again/CONFIG.BOT") == $(od -An -tx1 "$quit/CONFIG.BOT") ]] ||
   fail "CONFIG.BOT: window$(od -An -tx1 "$quit/CONFIG.BOT"), replay$(od -An -tx1 "$again/CONFIG.BOT")"
 
-((failures == 0)) || exit 1
-echo "window recording and replay: all checks passed"
+wt_finish "window recording and replay: all checks passed"
