@@ -11,6 +11,8 @@
 # database. The host's own packages are never touched: everything runs
 # chrooted in the copy.
 #
+# lintian, where installed, must find no error or warning in the package.
+#
 # The pristine root is made once and kept (BOTNIM_DEB_TEST_ROOT, default
 # /var/cache/botling-nim-test-root; the packages apt downloads are kept
 # there too), so later runs only copy it. The mirror is the first Debian one
@@ -97,6 +99,16 @@ deb=$(bash "$source_dir/scripts/build-deb.sh" "$build/deb" | tail -n1)
 [[ -f $deb ]] || { fail "scripts/build-deb.sh made no package"; exit 1; }
 phase "built $(basename "$deb")"
 
+# Debian's own checks of the package, where lintian is installed: no error
+# or warning (informational and experimental notes are printed only).
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -E '^[EW]: ' "$work/lintian.log" | tr '\n' ' ')"
+  phase "lintian: $(grep -cE '^[A-Z]: ' "$work/lintian.log") note(s), no error or warning"
+else
+  echo "lintian is not installed; the package's lintian check is left out"
+fi
+
 run_root=$(mktemp -d "$cache/run.XXXXXX")
 cp -a --reflink=auto "$base/." "$run_root/"
 in_root() {
@@ -131,6 +143,8 @@ phase "installed with apt-get install ./$(basename "$deb")"
 
 [[ $(in_root dpkg-query -W -f '${db:Status-Abbrev}' botling-nim) == "ii " ]] || fail "botling-nim is not installed"
 in_root dpkg -L botling-nim >"$work/package-files.txt"
+verify=$(in_root dpkg --verify botling-nim 2>&1)
+[[ -z $verify ]] || fail "dpkg --verify botling-nim: $verify"
 for path in /usr/games/botnim /usr/games/botnim-replay /usr/lib/games/botling-nim/botnim \
   /usr/share/games/botling-nim/SCREEN.BIN /usr/share/games/botling-nim/CONFIG.BOT \
   /usr/share/applications/botling-nim.desktop /usr/share/metainfo/io.github.botling_nim.metainfo.xml \
