@@ -64,6 +64,8 @@ xvfb_pid=$!
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The window opens as measured, whatever size a player last left theirs at.
+export XDG_CONFIG_HOME=$work/config
 
 # CONFIG.BOT: delay_count, palette, speed_mark as little-endian 16-bit words.
 write_config() {

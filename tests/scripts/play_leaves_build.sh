@@ -21,6 +21,7 @@ for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || skip "$tool is not
 [[ -x $build/botnim ]] || skip "botnim was not built"
 
 work=$(mktemp -d)
+export XDG_CONFIG_HOME=$work/config  # the window remembers its size per user
 pids=()
 failures=0
 cleanup() {

@@ -33,6 +33,7 @@ images=("$build"/play/*.BIN)
 ((${#images[@]} == 42)) || skip "the 42 image files are not in $build/play"
 
 work=$(mktemp -d)
+export XDG_CONFIG_HOME=$work/config  # the window remembers its size per user
 pids=()
 failures=0
 cleanup() {
