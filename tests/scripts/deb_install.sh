@@ -111,6 +111,9 @@ fi
 
 run_root=$(mktemp -d "$cache/run.XXXXXX")
 cp -a --reflink=auto "$base/." "$run_root/"
+# Nothing is mounted in the root: apt, dpkg and the programs need neither
+# /proc nor /dev/pts (dpkg's output is taken without a terminal of its own).
+# The cleanup still unmounts whatever it finds there before removing it.
 in_root() {
   chroot "$run_root" env -i PATH=/usr/games:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
     DEBIAN_FRONTEND=noninteractive "$@"
@@ -132,7 +135,7 @@ phase "copied the pristine root to $run_root"
 cp "$deb" "$run_root/tmp/"
 cp "$cache/archives/"*.deb "$run_root/var/cache/apt/archives/" 2>/dev/null
 install_package() {
-  in_root apt-get install -y -q --no-install-recommends "./tmp/$(basename "$deb")" >"$work/install.log" 2>&1
+  in_root apt-get -o Dpkg::Use-Pty=0 install -y -q --no-install-recommends "./tmp/$(basename "$deb")" >"$work/install.log" 2>&1
 }
 (cd "$run_root" && install_package) || {
   in_root apt-get update -qq >>"$work/install.log" 2>&1
@@ -177,8 +180,8 @@ got_config=$(od -An -tx1 "$games/CONFIG.BOT" | tr -s ' \n' ' ' | sed 's/^ //;s/ 
 phase "botnim --version and the replay of the installed data checked"
 
 # Removal: the package and the libraries it pulled in, purged.
-in_root apt-get purge -y -q botling-nim >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
-in_root apt-get autoremove --purge -y -q >>"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get autoremove"; }
+in_root apt-get -o Dpkg::Use-Pty=0 purge -y -q botling-nim >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }
+in_root apt-get -o Dpkg::Use-Pty=0 autoremove --purge -y -q >>"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get autoremove"; }
 in_root dpkg-query -W -f '${db:Status-Abbrev}' botling-nim >"$work/status.txt" 2>/dev/null
 [[ ! -s $work/status.txt || $(cat "$work/status.txt") == "un " ]] ||
   fail "after the purge dpkg still has botling-nim as '$(cat "$work/status.txt")'"
