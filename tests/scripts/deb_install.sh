@@ -74,6 +74,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Roots of runs that were killed before their cleanup; none is in use, as
+# this run holds the lock.
+for stale in "$cache"/run.*; do
+  [[ -d $stale ]] || continue
+  findmnt -rn -o TARGET | grep -qF "$stale/" || rm -rf --one-file-system "$stale"
+done
 
 # The pristine root: debootstrap, no services started by packages, the
 # package lists fetched. A root made halfway (no .ready mark) is made anew.
