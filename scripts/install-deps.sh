@@ -20,6 +20,7 @@ if [[ "${1:-}" == "--test" ]]; then
     libbenchmark-dev                    # benchmarks
     sox                                 # sound checks
     inotify-tools                       # waiting for the game to read its files
+    debootstrap lintian                 # the Debian package: installed in a clean root, checked
   )
 fi
 

@@ -71,6 +71,8 @@ for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
 [[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(head -n1 "$work/display")
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The window opens as measured, whatever size a player last left theirs at.
+export XDG_CONFIG_HOME=$work/config
 
 # CONFIG.BOT: delay_count, palette, speed_mark as little-endian 16-bit words.
 write_config() {

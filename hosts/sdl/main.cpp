@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "hosts/sdl/missing_file_note.h"
 #include "hosts/sdl/sdl_backend.h"
 #include "hosts/sdl/window_options.h"
+#include "hosts/sdl/window_state.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "shell/program.h"
@@ -73,11 +75,16 @@ int main(int argc, char** argv) {
                             *options->record_file;
   }
 
+  // The window opens as the player last left it, unless told otherwise.
+  const auto state_file = window_state_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const auto remembered = state_file ? read_window_state(*state_file) : std::nullopt;
+
   int status = 0;
   try {
     SdlBackend backend;
-    backend.set_extras({options->full_screen, options->scale, options->integer_scale,
-                        options->pause_on_focus_loss});
+    backend.set_extras({options->full_screen || (remembered && remembered->full_screen),
+                        options->scale, options->integer_scale, options->pause_on_focus_loss,
+                        remembered ? std::optional(remembered->size) : std::nullopt});
     botnim::Machine machine(backend);
     botnim::MachineScope scope(machine);
     botnim::ProgramState program;
@@ -90,6 +97,10 @@ int main(int argc, char** argv) {
     if (backend.terminal_text().find(cannot_load) != std::string::npos) {
       const auto file = first_unreadable_image(".");
       std::fprintf(stderr, "%s\n", missing_file_note(".", file ? *file : "an image file").c_str());
+    }
+    if (const auto state = backend.window_state_at_close(); state && state_file) {
+      if (!write_window_state(*state_file, *state, &error))
+        std::fprintf(stderr, "botnim: the window's size is not remembered: %s\n", error.c_str());
     }
     if (record_file) {
       KeyRecording recording;

@@ -12,6 +12,7 @@
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/x11_presenter.h"
+#include "hosts/sdl/window_state.h"
 #include "machine/png_file.h"
 
 namespace botnim::sdl {
@@ -74,7 +75,11 @@ bool SdlBackend::open_display(Machine& machine) {
   WindowSize size{640, 480};
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = opening_size(usable.w, usable.h);
+  if (extras_.size && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+      fits_desktop(*extras_.size, usable.w, usable.h))
+    size = *extras_.size;
   if (extras_.scale) size = {320 * *extras_.scale, 240 * *extras_.scale};
+  windowed_size_ = size;
   window_ = SDL_CreateWindow(
       window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
       SDL_WINDOW_RESIZABLE |
@@ -141,6 +146,7 @@ void SdlBackend::shut_down() {
   if (sound_available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   sound_available_ = false;
   audio_feed_.reset();
+  if (window_) state_at_close_ = window_state_of(window_, windowed_size_);
   x11_.reset();
   if (window_) SDL_DestroyWindow(window_);
   surface_ = nullptr;
@@ -430,6 +436,7 @@ void SdlBackend::push_codes(KeyCodes codes) {
 
 void SdlBackend::toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) SDL_GetWindowSize(window_, &windowed_size_.w, &windowed_size_.h);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   redraw_needed_ = true;
 }

@@ -18,6 +18,7 @@
 #include "hosts/sdl/frame_painter.h"
 #include "hosts/sdl/key_delivery.h"
 #include "hosts/sdl/window_extras.h"
+#include "hosts/sdl/window_state.h"
 #include "machine/machine.h"
 
 namespace botnim::sdl {
@@ -59,6 +60,9 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   // to the end of the run.
   std::int64_t wait_before_stop_ms() const;
   bool paused() const { return paused_; }
+  // The window's size and full-screen state when it closed; unset when no
+  // window was open.
+  std::optional<WindowState> window_state_at_close() const { return state_at_close_; }
 
   // Whether there is a sound device (false: the game plays silently). It
   // is open only while sound is being made (AudioFeed::sounding).
@@ -134,6 +138,8 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   KeyDelivery delivery_;
   std::optional<std::uint32_t> clock_read_;
   WindowExtras extras_;
+  WindowSize windowed_size_;  // the size out of full screen
+  std::optional<WindowState> state_at_close_;
   bool paused_ = false;
   TitleMessage title_message_;
   bool terminal_line_open_ = false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/sdl/letterbox.h"
 #include "machine/virtual_time.h"
 
 namespace botnim::sdl {
@@ -16,6 +17,7 @@ struct WindowExtras {
   std::optional<int> scale;    // the window as this multiple of 320x240
   bool integer_scale = false;  // whole-number pixel sizes
   bool pause_on_focus_loss = false;
+  std::optional<WindowSize> size;  // as the player left it (window_state.h); scale wins
 };
 
 // The keys the window keeps for itself. F12 takes screenshots as Print

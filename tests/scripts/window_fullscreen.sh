@@ -4,7 +4,10 @@
 # resize to a tall window, then closing it through the window manager. The
 # picture must fill the screen at 4:3 with black bars, come back to the
 # window's size, stay letterboxed when the window is tall, and the program
-# must end with status 0 and its settings saved.
+# must end with status 0 and its settings saved. The window's size and full
+# screen are remembered ($XDG_CONFIG_HOME/botling-nim/window): the next start
+# opens at the size it was closed at, and in full screen after a close in
+# full screen, with CONFIG.BOT untouched by either.
 #
 # CTest labels: no-sanitizer
 #
@@ -30,12 +33,15 @@ wt_wait_until 10 wm_running || skip "openbox did not start: $(cat "$work/openbox
 mkdir "$work/game"
 cp "$build"/play/*.BIN "$work/game"/
 cp "$build/settings/CONFIG.BOT" "$work/game"/
-(cd "$work/game" && exec env SDL_AUDIODRIVER=dummy "$botnim") >"$work/botnim.log" 2>&1 &
-game=$!
-wt_track $game
-
-window=$(timeout 10 xdotool search --sync --name "^Botling Nim$" 2>/dev/null | head -1)
-[[ -n $window ]] || { cat "$work/botnim.log"; echo "FAIL: no window"; exit 1; }
+# Starts the game and sets `game` and `window`.
+start_game() {
+  (cd "$work/game" && exec env SDL_AUDIODRIVER=dummy "$botnim") >"$work/botnim.log" 2>&1 &
+  game=$!
+  wt_track $game
+  window=$(timeout 10 xdotool search --sync --name "^Botling Nim$" 2>/dev/null | head -1)
+  [[ -n $window ]] || { cat "$work/botnim.log"; echo "FAIL: no window"; exit 1; }
+}
+start_game
 
 size() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 # Colour of a root-window pixel, as ImageMagick's "srgb(r,g,b)".
@@ -73,12 +79,36 @@ wt_poll=0.2 wt_wait_until 10 pixel_is $((x + 2)) $((y + 360)) "srgb(85,255,85)"
 [[ $(pixel $((x + 2)) $((y + 360))) == "srgb(85,255,85)" ]] || fail "the picture does not fill a tall window's width"
 
 # Alt+F4 is openbox's close: the window manager asks the program to close.
+close_game() {
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1
+  xdotool key alt+F4
+  wt_wait_for_exit "$game" 10
+  [[ $status == 0 ]] || fail "closing the window ended with status $status"
+  saved=$(od -An -tx1 "$work/game/CONFIG.BOT" | tr -d ' \n')
+  [[ $saved == 881302001c00 ]] || fail "CONFIG.BOT holds $saved after closing"
+}
+close_game
+remembered() { grep -v '^#' "$XDG_CONFIG_HOME/botling-nim/window" 2>/dev/null | tr '\n' ' '; }
+[[ $(remembered) == "size 480x720 fullscreen no " ]] ||
+  fail "after closing a 480x720 window the remembered state is: $(remembered)"
+
+# The next start opens at that size; into full screen and closed there.
+start_game
+wt_wait_until 10 size_is 480x720 || fail "the second start opened at $(size), not the remembered 480x720"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
-xdotool key alt+F4
-wt_wait_for_exit "$game" 10
-[[ $status == 0 ]] || fail "closing the window ended with status $status"
-saved=$(od -An -tx1 "$work/game/CONFIG.BOT" | tr -d ' \n')
-[[ $saved == 881302001c00 ]] || fail "CONFIG.BOT holds $saved after closing"
+xdotool key --window "$window" alt+Return
+wt_wait_until 10 size_is 1280x1024 || fail "Alt+Enter in the second run gave $(size)"
+close_game
+[[ $(remembered) == "size 480x720 fullscreen yes " ]] ||
+  fail "after closing in full screen the remembered state is: $(remembered)"
+
+# And the third opens in full screen, its window size kept for Alt+Enter.
+start_game
+wt_wait_until 10 size_is 1280x1024 || fail "the third start opened at $(size), not in full screen"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1
+xdotool key --window "$window" alt+Return
+wt_wait_until 10 size_is 480x720 || fail "Alt+Enter out of the remembered full screen gave $(size)"
+close_game
 
 ((failures == 0)) || cat "$work/botnim.log"
-wt_finish "full screen, back, tall window and closing: all as expected"
+wt_finish "full screen, back, tall window, closing and the remembered window: all as expected"

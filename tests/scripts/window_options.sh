@@ -10,6 +10,7 @@ build=$(cd "$1" && pwd)
 botnim=$build/botnim
 [[ -x $botnim ]] || { echo "skipped: botnim was not built"; exit 77; }
 work=$(mktemp -d)
+export XDG_CONFIG_HOME=$work/config  # the window remembers its size per user
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() {

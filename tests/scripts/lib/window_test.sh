@@ -2,9 +2,13 @@
 # of the test's own on a free display, processes ended by their pids when the
 # test ends, and waiting for a condition by polling it against a deadline
 # instead of sleeping for a guessed time. Source it after `set -uo pipefail`;
-# it defines `work` (a scratch directory removed at the end) and `fail`.
+# it defines `work` (a scratch directory removed at the end) and `fail`,
+# and points XDG_CONFIG_HOME into `work`.
 
 work=$(mktemp -d)
+# The window remembers its size and full screen per user; a test's window
+# reads and writes only the test's own.
+export XDG_CONFIG_HOME=$work/config
 wt_pids=()
 failures=0
 
