@@ -1,0 +1,264 @@
+#include "hosts/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <string>
+
+#include "shell/program_state.h"
+#include "shell/settings_file.h"
+
+// The page's side of the host (site/page.js, object botnimPage).
+// clang-format off
+EM_JS(void, page_draw, (const std::uint8_t* rgba), { botnimPage.draw(rgba); });
+EM_JS(void, page_say, (int row, const char* line), { botnimPage.say(row, UTF8ToString(line)); });
+EM_JS(void, page_terminal, (const char* text), { botnimPage.terminal(UTF8ToString(text)); });
+EM_JS(int, page_audio_running, (), { return botnimPage.audioRunning() ? 1 : 0; });
+EM_JS(double, page_audio_queued, (), { return botnimPage.audioQueued(); });
+EM_JS(void, page_audio, (const std::int16_t* samples, int count),
+      { botnimPage.audio(samples, count); });
+EM_JS(double, page_clock_seconds, (), { return Math.floor(Date.now() / 1000); });
+EM_ASYNC_JS(void, page_nap, (double ms), { await botnimPage.nap(ms); });
+// clang-format on
+
+namespace botnim::web {
+
+namespace {
+
+using virtual_time::Nanoseconds;
+constexpr Nanoseconds ms = 1'000'000;
+// Frames are shown at most this often (a display's frame).
+constexpr Nanoseconds frame_interval = 1'000'000'000 / 60;
+// While running behind or unpaced the page still gets its turn this often,
+// so it shows frames and takes keys.
+constexpr Nanoseconds longest_busy_spell = 50 * ms;
+// The longest nap: nothing but keys (which end a nap early) needs the
+// program sooner when the sound is off and the screen still.
+constexpr Nanoseconds longest_nap = 500 * ms;
+// With the sound running the queue is topped up at least this often...
+constexpr Nanoseconds sound_nap = 40 * ms;
+// ...and kept this much deeper than the window's 30 ms (the worklet holds
+// back its first 50 ms, and a page's timers are less punctual than a
+// desktop's).
+constexpr std::int64_t extra_queue = sdl::AudioFeed::sample_rate * 50 / 1000;
+
+}  // namespace
+
+WebBackend::WebBackend(Options options)
+    : options_(std::move(options)), rgba_(static_cast<std::size_t>(screen_width) * screen_height * 4) {
+  if (options_.script) script_.emplace(*options_.script, true, options_.clock_seconds);
+}
+
+bool WebBackend::open_display(Machine& machine) {
+  machine_ = &machine;
+  pacer_.start(machine.now(), wall_now());
+  last_yield_ = wall_now();
+  present(true);
+  return true;
+}
+
+void WebBackend::close_display(Machine&) {
+  // The canvas keeps the last screen the program drew.
+  present(true);
+}
+
+void WebBackend::print_to_terminal(std::string_view text) {
+  if (text.empty()) return;
+  page_terminal(std::string(text).c_str());
+}
+
+std::uint32_t WebBackend::clock_seconds() {
+  if (script_) return script_->clock_seconds();
+  return static_cast<std::uint32_t>(page_clock_seconds());
+}
+
+void WebBackend::poll_keys(Machine& machine) {
+  if (script_) script_->poll_keys(machine);
+}
+
+void WebBackend::wait_for_key(Machine& machine) {
+  if (script_) {
+    script_->wait_for_key(machine);
+    return;
+  }
+  for (;;) {
+    service();
+    if (!machine.keys().empty()) return;
+    nap(nap_bound(longest_nap));
+    // Virtual time runs with the wall clock while the program waits.
+    const Nanoseconds target = pacer_.virtual_at(wall_now());
+    if (target > machine.now()) machine.spend(target - machine.now());
+  }
+}
+
+void WebBackend::key_read(Machine& machine) {
+  if (script_) script_->key_read(machine);
+}
+
+void WebBackend::time_advanced(Machine& machine) {
+  if (script_) script_->time_advanced(machine);
+  pace(machine);
+}
+
+void WebBackend::pace(Machine& machine) {
+  const Nanoseconds wall = wall_now();
+  Nanoseconds ahead = options_.paced ? pacer_.lead(machine.now(), wall) : 0;
+  if (ahead < -sdl::Pacer::largest_lag) {
+    // The page was stalled (hidden, a debugger): carry on from here.
+    pacer_.start(machine.now(), wall);
+    ahead = 0;
+  }
+  if (ahead < sdl::Pacer::slack) {
+    if (wall - last_yield_ >= longest_busy_spell) {
+      service();
+      nap(0);
+    }
+    return;
+  }
+  while (ahead > 0) {
+    service();
+    nap(nap_bound(ahead));
+    ahead = pacer_.lead(machine.now(), wall_now());
+  }
+}
+
+Nanoseconds WebBackend::nap_bound(Nanoseconds wanted) const {
+  Nanoseconds bound = std::min(wanted, longest_nap);
+  const Nanoseconds wall = wall_now();
+  if (audio_was_running_) bound = std::min(bound, sound_nap);
+  if (auto due = typematic_.next_due()) bound = std::min(bound, std::max<Nanoseconds>(0, *due - wall));
+  // A change not yet shown because the last frame was too recent.
+  if (machine_ && frame_presented_ && machine_->screen().change_count() != presented_changes_)
+    bound = std::min(bound, std::max<Nanoseconds>(0, last_present_ + frame_interval - wall));
+  return bound;
+}
+
+Nanoseconds WebBackend::wall_now() const {
+  return static_cast<Nanoseconds>(emscripten_get_now() * 1'000'000.0);
+}
+
+void WebBackend::nap(Nanoseconds duration) {
+  page_nap(static_cast<double>(duration) / 1'000'000.0);
+  last_yield_ = wall_now();
+}
+
+void WebBackend::service() {
+  if (!machine_) return;
+  const Nanoseconds wall = wall_now();
+  while (auto codes = typematic_.due(wall)) push_codes(*codes);
+  feed_sound();
+  present(false);
+}
+
+void WebBackend::feed_sound() {
+  SpeakerSignal& signal = machine_->speaker().signal();
+  const Nanoseconds now = machine_->now();
+  const bool running = options_.paced && page_audio_running() != 0;
+  if (running && !audio_was_running_) {
+    // The sound starts (the first key or tap): from the present on.
+    audio_feed_.emplace(now);
+    script_next_sample_ = now * sdl::AudioFeed::sample_rate / 1'000'000'000;
+  }
+  audio_was_running_ = running;
+  if (!running) {
+    if (!script_) signal.discard_before(now);
+    return;
+  }
+  if (!script_) {
+    audio_feed_->feed(signal, now, *this);
+    return;
+  }
+  // The scripted run's samples, as the window's feed makes them, but the
+  // history stays for the sound file.
+  const std::int64_t complete = now * sdl::AudioFeed::sample_rate / 1'000'000'000;
+  if (complete - script_next_sample_ > sdl::AudioFeed::largest_backlog)
+    script_next_sample_ = complete - sdl::AudioFeed::target_queue;
+  const std::int64_t count = std::min(sdl::AudioFeed::target_queue - queued_samples(),
+                                      complete - script_next_sample_);
+  if (count <= 0) return;
+  samples_.resize(static_cast<std::size_t>(count));
+  script_audio_.render(signal, sdl::AudioFeed::sample_time(script_next_sample_), samples_);
+  queue(samples_);
+  script_next_sample_ += count;
+}
+
+std::int64_t WebBackend::queued_samples() {
+  return std::max<std::int64_t>(0, static_cast<std::int64_t>(page_audio_queued()) - extra_queue);
+}
+
+void WebBackend::queue(std::span<const std::int16_t> samples) {
+  page_audio(samples.data(), static_cast<int>(samples.size()));
+}
+
+void WebBackend::present(bool even_if_unchanged) {
+  if (!machine_) return;
+  const CgaScreen& screen = machine_->screen();
+  const bool changed = !frame_presented_ || screen.change_count() != presented_changes_;
+  if (changed || even_if_unchanged) {
+    const Nanoseconds wall = wall_now();
+    if (!even_if_unchanged && frame_presented_ && wall - last_present_ < frame_interval) return;
+    const auto colours = screen.colours();
+    const auto& pixels = screen.pixels();
+    std::uint8_t* out = rgba_.data();
+    for (const std::uint8_t p : pixels) {
+      const Rgb& c = colours[p & 3];
+      out[0] = c.r;
+      out[1] = c.g;
+      out[2] = c.b;
+      out[3] = 255;
+      out += 4;
+    }
+    page_draw(rgba_.data());
+    presented_changes_ = screen.change_count();
+    frame_presented_ = true;
+    last_present_ = wall;
+  }
+  for (const auto& [row, line] : text_.changed_lines()) page_say(row, line.c_str());
+}
+
+void WebBackend::push_codes(sdl::KeyCodes codes) {
+  if (!machine_) return;
+  if (codes.length == 1)
+    machine_->keys().push_key(codes.codes[0]);
+  else if (codes.length == 2)
+    machine_->keys().push_extended(codes.codes[0], codes.codes[1]);
+}
+
+int WebBackend::key_down(int scancode, int keycode, int modifiers, const char* text) {
+  using Kind = sdl::KeyAction::Kind;
+  if (script_) return static_cast<int>(Kind::ignore);  // the script plays alone
+  const sdl::KeyAction action =
+      sdl::translate_key_down(static_cast<SDL_Scancode>(scancode), static_cast<SDL_Keycode>(keycode),
+                              static_cast<std::uint16_t>(modifiers));
+  switch (action.kind) {
+    case Kind::codes:
+      push_codes(action.codes);
+      typematic_.pressed(scancode, action.codes, wall_now());
+      return static_cast<int>(Kind::codes);
+    case Kind::text_follows: {
+      // The page knows the character at once (the key's `key`).
+      const std::vector<std::uint8_t> codes = sdl::translate_text(text ? text : "");
+      for (const std::uint8_t code : codes) push_codes(sdl::KeyCodes::character(code));
+      if (codes.size() == 1)
+        typematic_.pressed(scancode, sdl::KeyCodes::character(codes[0]), wall_now());
+      else
+        typematic_.release_all();
+      return static_cast<int>(codes.empty() ? Kind::ignore : Kind::codes);
+    }
+    default:
+      return static_cast<int>(action.kind);
+  }
+}
+
+void WebBackend::key_up(int scancode) { typematic_.released(scancode); }
+
+bool WebBackend::live_settings(std::uint8_t* six_bytes) const {
+  if (script_ || !text_.settings_read()) return false;
+  const auto bytes = settings_bytes({.delay_count = program.delay_count,
+                                     .palette = program.options.palette,
+                                     .speed_mark = program.speed_mark});
+  std::copy(bytes.begin(), bytes.end(), six_bytes);
+  return true;
+}
+
+}  // namespace botnim::web
