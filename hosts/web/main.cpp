@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     botnim::KeyScriptError error;
     options.script = botnim::parse_key_script(*args.keys, &error);
     if (!options.script) {
-      page_refuse(error.message().c_str());
+      page_refuse(("key script: " + error.message()).c_str());
       return 2;
     }
     options.clock_seconds =

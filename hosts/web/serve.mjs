@@ -15,7 +15,13 @@ const types = {
 };
 
 const server = createServer(async (request, response) => {
-  const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+  let path;
+  try {
+    path = decodeURIComponent(request.url.split(/[?#]/)[0]);
+  } catch {
+    response.writeHead(400).end();
+    return;
+  }
   const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
   if (!file.startsWith(root)) {
     response.writeHead(403).end();
