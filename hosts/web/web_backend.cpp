@@ -41,6 +41,10 @@ constexpr Nanoseconds sound_nap = 40 * ms;
 // back its first 50 ms, and a page's timers are less punctual than a
 // desktop's).
 constexpr std::int64_t extra_queue = sdl::AudioFeed::sample_rate * 50 / 1000;
+// Samples are made only for virtual time already past, which runs at most a
+// few milliseconds ahead of the wall; so that a queue that deep can be had
+// at all, the sound starts this far behind the picture.
+constexpr Nanoseconds sound_delay = 60 * ms;
 
 }  // namespace
 
@@ -112,6 +116,8 @@ void WebBackend::pace(Machine& machine) {
     if (wall - last_yield_ >= longest_busy_spell) {
       service();
       nap(0);
+    } else if (wall - last_service_ >= sdl::Pacer::service_interval) {
+      service();
     }
     return;
   }
@@ -145,6 +151,7 @@ void WebBackend::nap(Nanoseconds duration) {
 void WebBackend::service() {
   if (!machine_) return;
   const Nanoseconds wall = wall_now();
+  last_service_ = wall;
   while (auto codes = typematic_.due(wall)) push_codes(*codes);
   feed_sound();
   present(false);
@@ -155,9 +162,10 @@ void WebBackend::feed_sound() {
   const Nanoseconds now = machine_->now();
   const bool running = options_.paced && page_audio_running() != 0;
   if (running && !audio_was_running_) {
-    // The sound starts (the first key or tap): from the present on.
-    audio_feed_.emplace(now);
-    script_next_sample_ = now * sdl::AudioFeed::sample_rate / 1'000'000'000;
+    // The sound starts (the first key or tap): from a moment ago on.
+    const Nanoseconds start = std::max<Nanoseconds>(0, now - sound_delay);
+    audio_feed_.emplace(start);
+    script_next_sample_ = start * sdl::AudioFeed::sample_rate / 1'000'000'000;
   }
   audio_was_running_ = running;
   if (!running) {

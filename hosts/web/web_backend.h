@@ -90,6 +90,7 @@ class WebBackend : public Backend, private sdl::AudioSink {
   bool frame_presented_ = false;
   virtual_time::Nanoseconds last_present_ = 0;
   virtual_time::Nanoseconds last_yield_ = 0;
+  virtual_time::Nanoseconds last_service_ = 0;
   // Text that follows a key going down belongs to that key.
   std::optional<int> text_key_;
 };
