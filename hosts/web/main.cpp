@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/headless/key_script.h"
 #include "hosts/web/web_backend.h"
-#include "platform/headless/key_script.h"
-#include "platform/machine.h"
-#include "platform/png_file.h"
-#include "platform/speaker_audio.h"
+#include "machine/machine.h"
+#include "machine/png_file.h"
+#include "machine/speaker_audio.h"
 #include "shell/program.h"
 #include "shell/program_state.h"
 
@@ -77,13 +77,26 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments* arg
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int botnim_key_down(int scancode, int keycode, int modifiers,
+// A key went down: its place (USB usage), the letter it is on the layout
+// (0: none), the modifiers held (bits: 1 Shift, 2 Ctrl, 4 left Alt, 8 any
+// Alt, 16 Num Lock) and the text it types.
+EMSCRIPTEN_KEEPALIVE int botnim_key_down(int place, int layout_letter, int modifiers,
                                          const char* text) {
-  return the_backend ? the_backend->key_down(scancode, keycode, modifiers, text) : 0;
+  if (!the_backend) return 0;
+  botnim::host::KeyDown key;
+  key.place = static_cast<std::uint16_t>(place);
+  if (layout_letter >= 'a' && layout_letter <= 'z')
+    key.layout_letter = static_cast<char>(layout_letter);
+  key.modifiers = {.shift = (modifiers & 1) != 0,
+                   .ctrl = (modifiers & 2) != 0,
+                   .left_alt = (modifiers & 4) != 0,
+                   .any_alt = (modifiers & 8) != 0,
+                   .num_lock = (modifiers & 16) != 0};
+  return the_backend->key_down(key, text);
 }
 
-EMSCRIPTEN_KEEPALIVE void botnim_key_up(int scancode) {
-  if (the_backend) the_backend->key_up(scancode);
+EMSCRIPTEN_KEEPALIVE void botnim_key_up(int place) {
+  if (the_backend) the_backend->key_up(place);
 }
 
 EMSCRIPTEN_KEEPALIVE void botnim_focus_lost() {
@@ -130,11 +143,12 @@ int main(int argc, char** argv) {
   machine.set_trace(&trace);
 
   int status = 0;
+  botnim::ProgramState program;
+  backend.set_program(&program);
   {
     botnim::MachineScope scope(machine);
-    botnim::reset_program_state();
     try {
-      status = botnim::run_botling_nim();
+      status = botnim::run_botling_nim(program);
       machine.trace("exit " + std::to_string(status));
     } catch (const botnim::MachineStop&) {
       // The script was used up.

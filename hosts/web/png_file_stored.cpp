@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "machine/png_file.h"
 
 namespace botnim {
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/program_state.h"
 #include "shell/settings_file.h"
 
 // The page's side of the host (site/page.js, object botnimPage).
@@ -40,7 +39,7 @@ constexpr Nanoseconds sound_nap = 40 * ms;
 // ...and kept this much deeper than the window's 30 ms (the worklet holds
 // back its first 50 ms, and a page's timers are less punctual than a
 // desktop's).
-constexpr std::int64_t extra_queue = sdl::AudioFeed::sample_rate * 50 / 1000;
+constexpr std::int64_t extra_queue = host::AudioFeed::sample_rate * 50 / 1000;
 // Samples are made only for virtual time already past, which runs at most a
 // few milliseconds ahead of the wall; so that a queue that deep can be had
 // at all, the sound starts this far behind the picture.
@@ -49,7 +48,8 @@ constexpr Nanoseconds sound_delay = 60 * ms;
 }  // namespace
 
 WebBackend::WebBackend(Options options)
-    : options_(std::move(options)), rgba_(static_cast<std::size_t>(screen_width) * screen_height * 4) {
+    : options_(std::move(options)),
+      rgba_(static_cast<std::size_t>(screen_width) * screen_height * 4) {
   if (options_.script) script_.emplace(*options_.script, true, options_.clock_seconds);
 }
 
@@ -107,16 +107,16 @@ void WebBackend::time_advanced(Machine& machine) {
 void WebBackend::pace(Machine& machine) {
   const Nanoseconds wall = wall_now();
   Nanoseconds ahead = options_.paced ? pacer_.lead(machine.now(), wall) : 0;
-  if (ahead < -sdl::Pacer::largest_lag) {
+  if (ahead < -host::Pacer::largest_lag) {
     // The page was stalled (hidden, a debugger): carry on from here.
     pacer_.start(machine.now(), wall);
     ahead = 0;
   }
-  if (ahead < sdl::Pacer::slack) {
+  if (ahead < host::Pacer::slack) {
     if (wall - last_yield_ >= longest_busy_spell) {
       service();
       nap(0);
-    } else if (wall - last_service_ >= sdl::Pacer::service_interval) {
+    } else if (wall - last_service_ >= host::Pacer::service_interval) {
       service();
     }
     return;
@@ -132,7 +132,8 @@ Nanoseconds WebBackend::nap_bound(Nanoseconds wanted) const {
   Nanoseconds bound = std::min(wanted, longest_nap);
   const Nanoseconds wall = wall_now();
   if (audio_was_running_) bound = std::min(bound, sound_nap);
-  if (auto due = typematic_.next_due()) bound = std::min(bound, std::max<Nanoseconds>(0, *due - wall));
+  if (auto due = typematic_.next_due())
+    bound = std::min(bound, std::max<Nanoseconds>(0, *due - wall));
   // A change not yet shown because the last frame was too recent.
   if (machine_ && frame_presented_ && machine_->screen().change_count() != presented_changes_)
     bound = std::min(bound, std::max<Nanoseconds>(0, last_present_ + frame_interval - wall));
@@ -165,7 +166,7 @@ void WebBackend::feed_sound() {
     // The sound starts (the first key or tap): from a moment ago on.
     const Nanoseconds start = std::max<Nanoseconds>(0, now - sound_delay);
     audio_feed_.emplace(start);
-    script_next_sample_ = start * sdl::AudioFeed::sample_rate / 1'000'000'000;
+    script_next_sample_ = start * host::AudioFeed::sample_rate / 1'000'000'000;
   }
   audio_was_running_ = running;
   if (!running) {
@@ -178,14 +179,14 @@ void WebBackend::feed_sound() {
   }
   // The scripted run's samples, as the window's feed makes them, but the
   // history stays for the sound file.
-  const std::int64_t complete = now * sdl::AudioFeed::sample_rate / 1'000'000'000;
-  if (complete - script_next_sample_ > sdl::AudioFeed::largest_backlog)
-    script_next_sample_ = complete - sdl::AudioFeed::target_queue;
-  const std::int64_t count = std::min(sdl::AudioFeed::target_queue - queued_samples(),
-                                      complete - script_next_sample_);
+  const std::int64_t complete = now * host::AudioFeed::sample_rate / 1'000'000'000;
+  if (complete - script_next_sample_ > host::AudioFeed::largest_backlog)
+    script_next_sample_ = complete - host::AudioFeed::target_queue;
+  const std::int64_t count =
+      std::min(host::AudioFeed::target_queue - queued_samples(), complete - script_next_sample_);
   if (count <= 0) return;
   samples_.resize(static_cast<std::size_t>(count));
-  script_audio_.render(signal, sdl::AudioFeed::sample_time(script_next_sample_), samples_);
+  script_audio_.render(signal, host::AudioFeed::sample_time(script_next_sample_), samples_);
   queue(samples_);
   script_next_sample_ += count;
 }
@@ -224,7 +225,7 @@ void WebBackend::present(bool even_if_unchanged) {
   for (const auto& [row, line] : text_.changed_lines()) page_say(row, line.c_str());
 }
 
-void WebBackend::push_codes(sdl::KeyCodes codes) {
+void WebBackend::push_codes(host::KeyCodes codes) {
   if (!machine_) return;
   if (codes.length == 1)
     machine_->keys().push_key(codes.codes[0]);
@@ -232,12 +233,11 @@ void WebBackend::push_codes(sdl::KeyCodes codes) {
     machine_->keys().push_extended(codes.codes[0], codes.codes[1]);
 }
 
-int WebBackend::key_down(int scancode, int keycode, int modifiers, const char* text) {
-  using Kind = sdl::KeyAction::Kind;
+int WebBackend::key_down(const host::KeyDown& key, const char* text) {
+  using Kind = host::KeyAction::Kind;
   if (script_) return static_cast<int>(Kind::ignore);  // the script plays alone
-  const sdl::KeyAction action =
-      sdl::translate_key_down(static_cast<SDL_Scancode>(scancode), static_cast<SDL_Keycode>(keycode),
-                              static_cast<std::uint16_t>(modifiers));
+  const host::KeyAction action = host::translate_key_down(key);
+  const int scancode = key.place;
   switch (action.kind) {
     case Kind::codes:
       push_codes(action.codes);
@@ -245,10 +245,10 @@ int WebBackend::key_down(int scancode, int keycode, int modifiers, const char* t
       return static_cast<int>(Kind::codes);
     case Kind::text_follows: {
       // The page knows the character at once (the key's `key`).
-      const std::vector<std::uint8_t> codes = sdl::translate_text(text ? text : "");
-      for (const std::uint8_t code : codes) push_codes(sdl::KeyCodes::character(code));
+      const std::vector<std::uint8_t> codes = host::translate_text(text ? text : "");
+      for (const std::uint8_t code : codes) push_codes(host::KeyCodes::character(code));
       if (codes.size() == 1)
-        typematic_.pressed(scancode, sdl::KeyCodes::character(codes[0]), wall_now());
+        typematic_.pressed(scancode, host::KeyCodes::character(codes[0]), wall_now());
       else
         typematic_.release_all();
       return static_cast<int>(codes.empty() ? Kind::ignore : Kind::codes);
@@ -258,13 +258,13 @@ int WebBackend::key_down(int scancode, int keycode, int modifiers, const char* t
   }
 }
 
-void WebBackend::key_up(int scancode) { typematic_.released(scancode); }
+void WebBackend::key_up(int place) { typematic_.released(place); }
 
 bool WebBackend::live_settings(std::uint8_t* six_bytes) const {
-  if (script_ || !text_.settings_read()) return false;
-  const auto bytes = settings_bytes({.delay_count = program.delay_count,
-                                     .palette = program.options.palette,
-                                     .speed_mark = program.speed_mark});
+  if (script_ || !program_ || !text_.settings_read()) return false;
+  const auto bytes = settings_bytes({.delay_count = program_->delay_count,
+                                     .palette = program_->options.palette,
+                                     .speed_mark = program_->speed_mark});
   std::copy(bytes.begin(), bytes.end(), six_bytes);
   return true;
 }

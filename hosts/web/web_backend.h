@@ -15,18 +15,19 @@
 #include <span>
 #include <vector>
 
+#include "hosts/common/audio_feed.h"
+#include "hosts/common/key_translation.h"
+#include "hosts/common/pacer.h"
+#include "hosts/common/typematic.h"
+#include "hosts/headless/headless_backend.h"
 #include "hosts/web/screen_text.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/machine.h"
-#include "platform/sdl/audio_feed.h"
-#include "platform/sdl/key_translation.h"
-#include "platform/sdl/pacer.h"
-#include "platform/sdl/typematic.h"
-#include "platform/speaker_audio.h"
+#include "machine/machine.h"
+#include "machine/speaker_audio.h"
+#include "shell/program_state.h"
 
 namespace botnim::web {
 
-class WebBackend : public Backend, private sdl::AudioSink {
+class WebBackend : public Backend, private host::AudioSink {
  public:
   struct Options {
     std::optional<KeyScript> script;  // a scripted run
@@ -44,9 +45,14 @@ class WebBackend : public Backend, private sdl::AudioSink {
   void key_read(Machine& machine) override;
   void time_advanced(Machine& machine) override;
 
-  // From the page. What a key going down does (KeyAction::Kind as a number).
-  int key_down(int scancode, int keycode, int modifiers, const char* text);
-  void key_up(int scancode);
+  // The state of the run, for the settings the page keeps.
+  void set_program(const ProgramState* program) { program_ = program; }
+
+  // From the page: a key went down at `place` (a USB usage), being
+  // `layout_letter` ('a'-'z' or 0) on the layout and typing `text` (UTF-8,
+  // empty when it types nothing). Gives what it did (KeyAction::Kind).
+  int key_down(const host::KeyDown& key, const char* text);
+  void key_up(int place);
   void focus_lost() { typematic_.release_all(); }
   // The settings as the program holds them now, once it has read them (what
   // a quit would save).
@@ -67,16 +73,17 @@ class WebBackend : public Backend, private sdl::AudioSink {
   void service();
   void present(bool even_if_unchanged);
   void feed_sound();
-  void push_codes(sdl::KeyCodes codes);
+  void push_codes(host::KeyCodes codes);
   // How long a nap may last before something needs doing.
   virtual_time::Nanoseconds nap_bound(virtual_time::Nanoseconds wanted) const;
 
   Options options_;
   std::optional<HeadlessBackend> script_;
   Machine* machine_ = nullptr;
-  sdl::Pacer pacer_;
-  sdl::Typematic typematic_;
-  std::optional<sdl::AudioFeed> audio_feed_;
+  const ProgramState* program_ = nullptr;
+  host::Pacer pacer_;
+  host::Typematic typematic_;
+  std::optional<host::AudioFeed> audio_feed_;
   // A scripted run keeps the speaker's whole history for its sound file, so
   // its samples are made here without dropping what has been played.
   SpeakerAudio script_audio_;
@@ -91,8 +98,6 @@ class WebBackend : public Backend, private sdl::AudioSink {
   virtual_time::Nanoseconds last_present_ = 0;
   virtual_time::Nanoseconds last_yield_ = 0;
   virtual_time::Nanoseconds last_service_ = 0;
-  // Text that follows a key going down belongs to that key.
-  std::optional<int> text_key_;
 };
 
 }  // namespace botnim::web

@@ -145,7 +145,7 @@
   }
 
   // ---- Keys ----
-  // PC positions by the DOM's key codes, as USB numbers them (SDL's scan codes).
+  // Keyboard places by the DOM's key codes, as USB numbers them.
   const positions = { Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45,
     Equal: 46, BracketLeft: 47, BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52,
     Backquote: 53, Comma: 54, Period: 55, Slash: 56, CapsLock: 57, PrintScreen: 70,
@@ -167,19 +167,24 @@
   const GAME_OWNED = /^(F1|Space|Enter|Escape|Tab|Backspace|Arrow|Home|End|Page|Digit|Key|Numpad|Minus|Equal|Slash|Quote)/;
 
   const held = new Set();
+  // The modifiers as the program takes them: 1 Shift, 2 Ctrl, 4 left Alt,
+  // 8 any Alt, 16 Num Lock. Only the left Alt makes game combinations (the
+  // right one is AltGr on many layouts, which browsers report apart).
   function modifierBits(event) {
     let bits = 0;
-    if (event.shiftKey) bits |= held.has('ShiftRight') && !held.has('ShiftLeft') ? 0x2 : 0x1;
-    if (event.ctrlKey) bits |= held.has('ControlRight') && !held.has('ControlLeft') ? 0x80 : 0x40;
-    if (event.altKey) bits |= held.has('AltRight') && !held.has('AltLeft') ? 0x200 : 0x100;
-    if (event.getModifierState && event.getModifierState('NumLock')) bits |= 0x1000;
+    if (event.shiftKey) bits |= 1;
+    if (event.ctrlKey) bits |= 2;
+    if (event.altKey) bits |= 8;
+    if (event.altKey && !(held.has('AltRight') && !held.has('AltLeft'))) bits |= 4;
+    if (event.getModifierState && event.getModifierState('NumLock')) bits |= 16;
     return bits;
   }
 
-  // The key's SDL key code: letters by what the layout prints on them.
-  function keyCode(key, position) {
-    if ([...key].length === 1) return key.toLowerCase().codePointAt(0);
-    return (position | 0x40000000) >>> 0;
+  // The letter the key is on the player's layout (0: none), as printed on it.
+  function layoutLetter(key) {
+    if ([...key].length !== 1) return 0;
+    const c = key.toLowerCase().codePointAt(0);
+    return c >= 97 && c <= 122 ? c : 0;
   }
 
   function wakeProgram() { if (wake) wake(); }
@@ -189,7 +194,7 @@
     if (!Module._botnim_key_down) return ACTION.ignore;
     const text = [...key].length === 1 ? key : '';
     const action = Module.ccall('botnim_key_down', 'number',
-      ['number', 'number', 'number', 'string'], [position, keyCode(key, position), modifiers, text]);
+      ['number', 'number', 'number', 'string'], [position, layoutLetter(key), modifiers, text]);
     wakeProgram();
     return action;
   }
