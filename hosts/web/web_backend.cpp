@@ -3,13 +3,15 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "shell/settings_file.h"
 
 // The page's side of the host (site/page.js, object botnimPage).
 // clang-format off
-EM_JS(void, page_draw, (const std::uint8_t* rgba), { botnimPage.draw(rgba); });
+EM_JS(void, page_draw, (const std::uint32_t* rgba, int x, int y, int w, int h),
+      { botnimPage.draw(rgba, x, y, w, h); });
 EM_JS(void, page_say, (int row, const char* line), { botnimPage.say(row, UTF8ToString(line)); });
 EM_JS(void, page_terminal, (const char* text), { botnimPage.terminal(UTF8ToString(text)); });
 EM_JS(int, page_audio_running, (), { return botnimPage.audioRunning() ? 1 : 0; });
@@ -30,6 +32,7 @@ constexpr Nanoseconds ms = 1'000'000;
 constexpr Nanoseconds frame_interval = 1'000'000'000 / 60;
 // While running behind or unpaced the page still gets its turn this often,
 // so it shows frames and takes keys.
+constexpr int band_gap = 4;  // unchanged rows within one drawn rectangle
 constexpr Nanoseconds longest_busy_spell = 50 * ms;
 // The longest nap: nothing but keys (which end a nap early) needs the
 // program sooner when the sound is off and the screen still.
@@ -44,12 +47,13 @@ constexpr std::int64_t extra_queue = host::AudioFeed::sample_rate * 50 / 1000;
 // few milliseconds ahead of the wall; so that a queue that deep can be had
 // at all, the sound starts this far behind the picture.
 constexpr Nanoseconds sound_delay = 60 * ms;
+// How far past the wall clock the sound is made.
+constexpr Nanoseconds feed_horizon = 100 * ms;
 
 }  // namespace
 
 WebBackend::WebBackend(Options options)
-    : options_(std::move(options)),
-      rgba_(static_cast<std::size_t>(screen_width) * screen_height * 4) {
+    : options_(std::move(options)), rgba_(static_cast<std::size_t>(screen_width) * screen_height) {
   if (options_.script) script_.emplace(*options_.script, true, options_.clock_seconds);
 }
 
@@ -160,7 +164,10 @@ void WebBackend::service() {
 
 void WebBackend::feed_sound() {
   SpeakerSignal& signal = machine_->speaker().signal();
-  const Nanoseconds now = machine_->now();
+  // Virtual time runs ahead of the wall by up to a whole tick (224 ms at the
+  // slowest speed); the feed would take that lead for a stalled device and
+  // skip. It is told of no more than it could queue.
+  const Nanoseconds now = std::min(machine_->now(), pacer_.virtual_at(wall_now()) + feed_horizon);
   const bool running = options_.paced && page_audio_running() != 0;
   if (running && !audio_was_running_) {
     // The sound starts (the first key or tap): from a moment ago on.
@@ -191,8 +198,10 @@ void WebBackend::feed_sound() {
   script_next_sample_ += count;
 }
 
+// Reported short by the extra depth (below zero when the queue is shallow),
+// so the feed, which tops up to its own 30 ms, keeps the deeper queue.
 std::int64_t WebBackend::queued_samples() {
-  return std::max<std::int64_t>(0, static_cast<std::int64_t>(page_audio_queued()) - extra_queue);
+  return static_cast<std::int64_t>(page_audio_queued()) - extra_queue;
 }
 
 void WebBackend::queue(std::span<const std::int16_t> samples) {
@@ -206,23 +215,52 @@ void WebBackend::present(bool even_if_unchanged) {
   if (changed || even_if_unchanged) {
     const Nanoseconds wall = wall_now();
     if (!even_if_unchanged && frame_presented_ && wall - last_present_ < frame_interval) return;
+    // Only what changed since the last frame goes to the canvas: a browser
+    // without a GPU composites a canvas's changed part in software, which
+    // for the whole scaled screen costs milliseconds a frame.
     const auto colours = screen.colours();
+    std::array<std::uint32_t, 4> lookup{};
+    for (std::size_t i = 0; i < 4; ++i)  // bytes R, G, B, A in memory
+      lookup[i] = 0xFF000000u | (std::uint32_t{colours[i].b} << 16) |
+                  (std::uint32_t{colours[i].g} << 8) | std::uint32_t{colours[i].r};
+    const bool whole = even_if_unchanged || !frame_presented_;
     const auto& pixels = screen.pixels();
-    std::uint8_t* out = rgba_.data();
-    for (const std::uint8_t p : pixels) {
-      const Rgb& c = colours[p & 3];
-      out[0] = c.r;
-      out[1] = c.g;
-      out[2] = c.b;
-      out[3] = 255;
-      out += 4;
+    Band band;
+    for (int y = 0; y < screen_height; ++y) {
+      int first = screen_width;
+      int last = -1;
+      const std::size_t row = static_cast<std::size_t>(y) * screen_width;
+      for (int x = 0; x < screen_width; ++x) {
+        const std::size_t i = row + static_cast<std::size_t>(x);
+        const std::uint32_t value = lookup[pixels[i] & 3];
+        if (rgba_[i] != value || whole) {
+          rgba_[i] = value;
+          first = std::min(first, x);
+          last = x;
+        }
+      }
+      if (last < 0) continue;
+      // Changed rows close together make one rectangle.
+      if (band.open && y - band.bottom > band_gap) {
+        draw_band(band);
+        band.open = false;
+      }
+      if (!band.open) band = {true, y, y, first, last};
+      band.bottom = y;
+      band.left = std::min(band.left, first);
+      band.right = std::max(band.right, last);
     }
-    page_draw(rgba_.data());
+    if (band.open) draw_band(band);
     presented_changes_ = screen.change_count();
     frame_presented_ = true;
     last_present_ = wall;
   }
   for (const auto& [row, line] : text_.changed_lines()) page_say(row, line.c_str());
+}
+
+void WebBackend::draw_band(const Band& band) {
+  page_draw(rgba_.data(), band.left, band.top, band.right - band.left + 1,
+            band.bottom - band.top + 1);
 }
 
 void WebBackend::push_codes(host::KeyCodes codes) {

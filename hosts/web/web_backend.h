@@ -72,6 +72,11 @@ class WebBackend : public Backend, private host::AudioSink {
   void pace(Machine& machine);
   void service();
   void present(bool even_if_unchanged);
+  struct Band {
+    bool open = false;
+    int top = 0, bottom = 0, left = 0, right = 0;
+  };
+  void draw_band(const Band& band);
   void feed_sound();
   void push_codes(host::KeyCodes codes);
   // How long a nap may last before something needs doing.
@@ -92,7 +97,7 @@ class WebBackend : public Backend, private host::AudioSink {
   bool audio_was_running_ = false;
 
   ScreenText text_;
-  std::vector<std::uint8_t> rgba_;
+  std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
   std::uint64_t presented_changes_ = 0;
   bool frame_presented_ = false;
   virtual_time::Nanoseconds last_present_ = 0;

@@ -60,13 +60,33 @@ function cpuTicks(pids) {
   }
   return total;
 }
+function processKind(pid) {
+  try {
+    const line = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    const type = /--type=([a-z-]+)/.exec(line);
+    const service = /--utility-sub-type=([a-zA-Z.]+)/.exec(line);
+    return type ? type[1] + (service ? ':' + service[1].split('.').pop() : '') : 'browser';
+  } catch { return '?'; }
+}
+// The CPU share of the browser's processes over the sample, in % of one
+// core, in all and by kind of process.
 async function cpuShare() {
   const pids = descendants(process.pid);
-  const before = cpuTicks(pids);
+  const before = new Map(pids.map((p) => [p, cpuTicks([p])]));
   const started = Date.now();
   await new Promise((ok) => setTimeout(ok, seconds * 1000));
   const elapsed = (Date.now() - started) / 1000;
-  return (100 * (cpuTicks(pids) - before) / ticksPerSecond / elapsed).toFixed(2) + '%';
+  const share = (ticks) => (100 * ticks / ticksPerSecond / elapsed);
+  const kinds = new Map();
+  let total = 0;
+  for (const p of pids) {
+    const used = cpuTicks([p]) - before.get(p);
+    total += used;
+    const kind = processKind(p);
+    kinds.set(kind, (kinds.get(kind) || 0) + used);
+  }
+  const parts = [...kinds].filter(([, t]) => t > 0).map(([k, t]) => `${k} ${share(t).toFixed(1)}`);
+  return `${share(total).toFixed(2)}% (${parts.join(', ')})`;
 }
 
 function settingsHex(speed) {
@@ -108,10 +128,11 @@ for (const speed of speeds) {
       for (let p = 0; p < 320 * 200 && at < 0; ++p) if (c[p * 4] + c[p * 4 + 1] + c[p * 4 + 2] > 300) at = p;
       window.probe = { at, rgb: [c[at * 4], c[at * 4 + 1], c[at * 4 + 2]], changedAt: 0 };
       const draw = botnimPage.draw;
-      botnimPage.draw = (ptr) => {
-        draw(ptr);
+      botnimPage.draw = (ptr, ...rect) => {
+        draw(ptr, ...rect);
         const q = ptr + window.probe.at * 4;
-        if (!window.probe.changedAt && (HEAPU8[q] !== window.probe.rgb[0] || HEAPU8[q + 1] !== window.probe.rgb[1]))
+        const [r, g, b] = window.probe.rgb;
+        if (!window.probe.changedAt && (HEAPU8[q] !== r || HEAPU8[q + 1] !== g || HEAPU8[q + 2] !== b))
           window.probe.changedAt = performance.now();
       };
       window.addEventListener('keydown', () => { window.probe.pressedAt = performance.now(); }, { capture: true, once: true });

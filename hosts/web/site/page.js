@@ -16,7 +16,10 @@
 
   const body = document.body;
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d');
+  // A low-latency canvas: its changes reach the screen without a full trip
+  // through the page's compositing, which without a GPU costs a good part of
+  // every frame.
+  const context = canvas.getContext('2d', { desynchronized: true });
   const picture = context.createImageData(320, 200);
   const message = document.getElementById('message');
   const said = document.getElementById('said');
@@ -306,9 +309,12 @@
   // ---- What the program calls ----
   let wake = null;
   window.botnimPage = {
-    draw(at) {
-      picture.data.set(HEAPU8.subarray(at, at + picture.data.length));
-      context.putImageData(picture, 0, 0);
+    // The rectangle x, y, w, h of the screen changed (`at`: the whole
+    // screen's RGBA); only it is put on the canvas.
+    draw(at, x, y, w, h) {
+      const rowBytes = 320 * 4;
+      picture.data.set(HEAPU8.subarray(at + y * rowBytes, at + (y + h) * rowBytes), y * rowBytes);
+      context.putImageData(picture, 0, 0, x, y, w, h);
     },
     // A pause while virtual time runs ahead; a key ends it early.
     nap(ms) {
