@@ -124,8 +124,9 @@ for (const speed of speeds) {
   for (let i = 0; i < 4; ++i) {
     await page.evaluate(() => {
       const c = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data;
+      // A bright pixel of the frame around the screen, which never moves.
       let at = -1;
-      for (let p = 0; p < 320 * 200 && at < 0; ++p) if (c[p * 4] + c[p * 4 + 1] + c[p * 4 + 2] > 300) at = p;
+      for (let p = 0; p < 320 * 8 && at < 0; ++p) if (c[p * 4] + c[p * 4 + 1] + c[p * 4 + 2] > 200) at = p;
       window.probe = { at, rgb: [c[at * 4], c[at * 4 + 1], c[at * 4 + 2]], changedAt: 0 };
       const draw = botnimPage.draw;
       botnimPage.draw = (ptr, ...rect) => {

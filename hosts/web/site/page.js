@@ -66,9 +66,17 @@
   let report = { received: 0, played: 0, underruns: 0, loud: 0, queued: 0, playing: false };
   let reportAt = 0;
 
+  // A running audio graph costs the browser a good deal of CPU even for
+  // silence, so after a spell of silence the sound is paused: silent samples
+  // are then dropped, and the first sound resumes it.
+  const PAUSE_AFTER_SILENT_MS = 3000;
+  let paused = false;
+  let soundLive = false;
+  let lastLoudAt = 0;
+
   function startSound() {
     if (audioContext) {
-      if (audioContext.state === 'suspended') audioContext.resume();
+      if (audioContext.state === 'suspended' && !paused) audioContext.resume();
       return;
     }
     const AudioContextType = window.AudioContext || window.webkitAudioContext;
@@ -333,15 +341,39 @@
       sayTimer = setTimeout(readOut, READ_AFTER_MS);
     },
     terminal(text) { show(text); },
-    audioRunning() { return speaker !== null && audioContext.state === 'running'; },
+    // Sound is made once the audio has run (after the first gesture), also
+    // while it is paused after a silence or resuming.
+    audioRunning() {
+      if (speaker !== null && audioContext.state === 'running') soundLive = true;
+      return soundLive;
+    },
     // Samples sent and not yet played, from the worklet's last report.
     audioQueued() {
+      if (paused) return 0;  // dropped as they come
       let queued = sent - report.played;
       if (report.playing) queued -= (performance.now() - reportAt) * SAMPLE_RATE / 1000;
       return Math.max(0, queued);
     },
     audio(at, count) {
       const samples = HEAP16.subarray(at >> 1, (at >> 1) + count);
+      const now = performance.now();
+      let loud = false;
+      for (let i = 0; i < count && !loud; ++i) loud = samples[i] !== 0;
+      if (loud) lastLoudAt = now;
+      if (paused) {
+        if (!loud) return;
+        paused = false;
+        audioContext.resume();
+      } else if (now - lastLoudAt > PAUSE_AFTER_SILENT_MS && audioContext.state === 'running') {
+        paused = true;
+        speaker.port.postMessage('pause');
+        // The worklet drops what it holds; until it reports again, count
+        // everything sent as played.
+        report = { ...report, played: sent, queued: 0, playing: false };
+        reportAt = now;
+        audioContext.suspend();
+        return;
+      }
       const floats = new Float32Array(count);
       for (let i = 0; i < count; ++i) floats[i] = samples[i] / 32768;
       speaker.port.postMessage(floats, [floats.buffer]);
@@ -359,7 +391,7 @@
     },
     // For tests and tools.
     screenshot,
-    soundReport() { return { ...report, sent }; },
+    soundReport() { return { ...report, sent, paused }; },
   };
 
   // ---- Start ----

@@ -17,6 +17,16 @@ class BotnimSpeaker extends AudioWorkletProcessor {
     this.quanta = 0;
     this.port.onmessage = (event) => {
       if (event.data === 'stop') { this.stopped = true; return; }
+      if (event.data === 'pause') {
+        // The page pauses the sound after a silence: what is queued is
+        // silence too, and playing starts afresh when sound comes.
+        this.stats.played += this.queued;
+        this.chunks = [];
+        this.offset = 0;
+        this.queued = 0;
+        this.playing = false;
+        return;
+      }
       const samples = event.data;
       this.chunks.push(samples);
       this.queued += samples.length;
