@@ -49,7 +49,7 @@ jobs=$(nproc)
 if [[ ! -f $native/CMakeCache.txt ]]; then
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$native" -j "$jobs" --target botnim_core botnim_game_files botnim_settings_file \
+cmake --build "$native" -j "$jobs" --target botnim_font botnim_game_files botnim_settings_file \
   botnim-replay
 
 # emcc needs Debian's node modules (acorn) for its optimiser.
