@@ -18,6 +18,8 @@ EM_JS(int, page_audio_running, (), { return botnimPage.audioRunning() ? 1 : 0; }
 EM_JS(double, page_audio_queued, (), { return botnimPage.audioQueued(); });
 EM_JS(void, page_audio, (const std::int16_t* samples, int count),
       { botnimPage.audio(samples, count); });
+EM_JS(void, page_audio_idle, (int idle), { botnimPage.audioIdle(idle !== 0); });
+EM_JS(void, page_audio_active, (int active), { botnimPage.audioActive(active !== 0); });
 EM_JS(double, page_clock_seconds, (), { return Math.floor(Date.now() / 1000); });
 EM_ASYNC_JS(void, page_nap, (double ms), { await botnimPage.nap(ms); });
 // clang-format on
@@ -28,8 +30,6 @@ namespace {
 
 using virtual_time::Nanoseconds;
 constexpr Nanoseconds ms = 1'000'000;
-// Frames are shown at most this often (a display's frame).
-constexpr Nanoseconds frame_interval = 1'000'000'000 / 60;
 // While running behind or unpaced the page still gets its turn this often,
 // so it shows frames and takes keys.
 constexpr int band_gap = 4;  // unchanged rows within one drawn rectangle
@@ -37,9 +37,7 @@ constexpr Nanoseconds longest_busy_spell = 50 * ms;
 // The longest nap: nothing but keys (which end a nap early) needs the
 // program sooner when the sound is off and the screen still.
 constexpr Nanoseconds longest_nap = 500 * ms;
-// With the sound running the queue is topped up at least this often...
-constexpr Nanoseconds sound_nap = 40 * ms;
-// ...and kept this much deeper than the window's 30 ms (the worklet holds
+// The sound queue is kept this much deeper than the window's 30 ms (the worklet holds
 // back its first 50 ms, and a page's timers are less punctual than a
 // desktop's).
 constexpr std::int64_t extra_queue = host::AudioFeed::sample_rate * 50 / 1000;
@@ -133,15 +131,13 @@ void WebBackend::pace(Machine& machine) {
 }
 
 Nanoseconds WebBackend::nap_bound(Nanoseconds wanted) const {
-  Nanoseconds bound = std::min(wanted, longest_nap);
-  const Nanoseconds wall = wall_now();
-  if (audio_was_running_) bound = std::min(bound, sound_nap);
-  if (auto due = typematic_.next_due())
-    bound = std::min(bound, std::max<Nanoseconds>(0, *due - wall));
-  // A change not yet shown because the last frame was too recent.
-  if (machine_ && frame_presented_ && machine_->screen().change_count() != presented_changes_)
-    bound = std::min(bound, std::max<Nanoseconds>(0, last_present_ + frame_interval - wall));
-  return bound;
+  host::WakeTimes due;
+  due.held_frame = frame_gate_.held_until(machine_ && frame_presented_ &&
+                                          machine_->screen().change_count() != presented_changes_);
+  due.key_repeat = typematic_.next_due();
+  // A scripted run's stream never rests; the program's own rests in silence.
+  due.sound_running = audio_was_running_ && (script_ || sounding_);
+  return std::min(host::Pacer::nap_length(wanted, wall_now(), due), longest_nap);
 }
 
 Nanoseconds WebBackend::wall_now() const {
@@ -182,6 +178,15 @@ void WebBackend::feed_sound() {
   }
   if (!script_) {
     audio_feed_->feed(signal, now, *this);
+    // In silence the feed makes nothing: the worklet may run dry, and once
+    // nothing is left to play the page pauses the browser's audio.
+    const bool quiet = audio_feed_->quiet(signal);
+    if (quiet != quiet_) page_audio_idle(quiet ? 1 : 0);
+    quiet_ = quiet;
+    const bool sounding =
+        audio_feed_->sounding(signal, static_cast<std::int64_t>(page_audio_queued()));
+    if (sounding != sounding_) page_audio_active(sounding ? 1 : 0);
+    sounding_ = sounding;
     return;
   }
   // The scripted run's samples, as the window's feed makes them, but the
@@ -214,7 +219,7 @@ void WebBackend::present(bool even_if_unchanged) {
   const bool changed = !frame_presented_ || screen.change_count() != presented_changes_;
   if (changed || even_if_unchanged) {
     const Nanoseconds wall = wall_now();
-    if (!even_if_unchanged && frame_presented_ && wall - last_present_ < frame_interval) return;
+    if (!even_if_unchanged && !frame_gate_.may_show(wall)) return;
     // Only what changed since the last frame goes to the canvas: a browser
     // without a GPU composites a canvas's changed part in software, which
     // for the whole scaled screen costs milliseconds a frame.
@@ -253,7 +258,7 @@ void WebBackend::present(bool even_if_unchanged) {
     if (band.open) draw_band(band);
     presented_changes_ = screen.change_count();
     frame_presented_ = true;
-    last_present_ = wall;
+    frame_gate_.shown(wall);
   }
   for (const auto& [row, line] : text_.changed_lines()) page_say(row, line.c_str());
 }

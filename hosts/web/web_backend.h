@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
+#include "hosts/common/frame_gate.h"
 #include "hosts/common/key_translation.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/typematic.h"
@@ -95,12 +96,14 @@ class WebBackend : public Backend, private host::AudioSink {
   std::int64_t script_next_sample_ = 0;
   std::vector<std::int16_t> samples_;
   bool audio_was_running_ = false;
+  bool quiet_ = false;    // the feed is making no samples (silence)
+  bool sounding_ = true;  // the browser's audio must run
 
   ScreenText text_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
   std::uint64_t presented_changes_ = 0;
   bool frame_presented_ = false;
-  virtual_time::Nanoseconds last_present_ = 0;
+  host::FrameGate frame_gate_;
   virtual_time::Nanoseconds last_yield_ = 0;
   virtual_time::Nanoseconds last_service_ = 0;
 };

@@ -207,8 +207,8 @@ test('a game typed on the keyboard ends with Player 1 winning, heard without gap
   assert.ok(lines.includes('Which Row:  1, 2, or 3?'), lines.join('|'));
   assert.ok(lines.includes('Player 1 Wins!'), lines.join('|'));
   const sound = await page.evaluate(() => botnimPage.soundReport());
-  // Silent spells are paused and not sent; the shots are.
-  assert.ok(sound.received > 48000, `only ${sound.received} samples`);
+  // Silence is not sent; the shots are.
+  assert.ok(sound.received >= sound.loud, `only ${sound.received} samples`);
   assert.ok(sound.loud > 1000, 'the shots were silent');
   assert.equal(sound.underruns, 0);
   assert.deepEqual(errors, []);

@@ -67,12 +67,10 @@
   let reportAt = 0;
 
   // A running audio graph costs the browser a good deal of CPU even for
-  // silence, so after a spell of silence the sound is paused: silent samples
-  // are then dropped, and the first sound resumes it.
-  const PAUSE_AFTER_SILENT_MS = 3000;
+  // silence, so the program pauses it once nothing is left to play, and its
+  // next sound resumes it.
   let paused = false;
   let soundLive = false;
-  let lastLoudAt = 0;
 
   function startSound() {
     if (audioContext) {
@@ -355,29 +353,29 @@
       return Math.max(0, queued);
     },
     audio(at, count) {
+      if (paused) botnimPage.audioActive(true);
       const samples = HEAP16.subarray(at >> 1, (at >> 1) + count);
-      const now = performance.now();
-      let loud = false;
-      for (let i = 0; i < count && !loud; ++i) loud = samples[i] !== 0;
-      if (loud) lastLoudAt = now;
-      if (paused) {
-        if (!loud) return;
+      const floats = new Float32Array(count);
+      for (let i = 0; i < count; ++i) floats[i] = samples[i] / 32768;
+      speaker.port.postMessage(floats, [floats.buffer]);
+      sent += count;
+    },
+    // The program makes no samples in silence: running dry is then no gap.
+    audioIdle(idle) { if (speaker) speaker.port.postMessage(idle ? 'idle' : 'busy'); },
+    audioActive(active) {
+      if (!speaker) return;
+      if (active && paused) {
         paused = false;
         audioContext.resume();
-      } else if (now - lastLoudAt > PAUSE_AFTER_SILENT_MS && audioContext.state === 'running') {
+      } else if (!active && !paused) {
         paused = true;
         speaker.port.postMessage('pause');
         // The worklet drops what it holds; until it reports again, count
         // everything sent as played.
         report = { ...report, played: sent, queued: 0, playing: false };
-        reportAt = now;
+        reportAt = performance.now();
         audioContext.suspend();
-        return;
       }
-      const floats = new Float32Array(count);
-      for (let i = 0; i < count; ++i) floats[i] = samples[i] / 32768;
-      speaker.port.postMessage(floats, [floats.buffer]);
-      sent += count;
     },
     refuse(text) { fail(text); },
     ended(status, wasScripted) {

@@ -13,10 +13,12 @@ class BotnimSpeaker extends AudioWorkletProcessor {
     this.queued = 0;
     this.playing = false;
     this.stopped = false; // the program ended: no more samples will come
+    this.idle = false;    // the program makes no samples in its silence
     this.stats = { received: 0, played: 0, underruns: 0, loud: 0 };
     this.quanta = 0;
     this.port.onmessage = (event) => {
       if (event.data === 'stop') { this.stopped = true; return; }
+      if (event.data === 'idle' || event.data === 'busy') { this.idle = event.data === 'idle'; return; }
       if (event.data === 'pause') {
         // The page pauses the sound after a silence: what is queued is
         // silence too, and playing starts afresh when sound comes.
@@ -51,7 +53,7 @@ class BotnimSpeaker extends AudioWorkletProcessor {
       this.queued -= i;
       this.stats.played += i;
       if (i < out.length) {
-        if (!this.stopped) ++this.stats.underruns;
+        if (!this.stopped && !this.idle) ++this.stats.underruns;
         this.playing = false;
       }
     }
