@@ -47,10 +47,25 @@ std::string unquote(std::string_view quoted) {
   return out;
 }
 
+// Without the spaces at either end; a wide gap between two texts on one row
+// (the move's "Row 1" and "Take 7") reads as a comma.
 std::string trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+  const std::string inner = s.substr(first, s.find_last_not_of(' ') - first + 1);
+  std::string out;
+  std::size_t i = 0;
+  while (i < inner.size()) {
+    const std::size_t run_end = inner.find_first_not_of(' ', i);
+    const std::size_t run = (inner[i] == ' ') ? run_end - i : 0;
+    if (run >= 3) {
+      out += ", ";
+      i = run_end;
+    } else {
+      out.push_back(inner[i++]);
+    }
+  }
+  return out;
 }
 
 }  // namespace
