@@ -22,3 +22,7 @@ echo "== tests =="
 ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitizer
+
+# The web page: its own build with emscripten, tests in a headless browser.
+echo "== the web page in a browser =="
+bash scripts/web.sh test

@@ -1,0 +1,422 @@
+// The page around the program (botnim.js, botnim.wasm, botnim.data): the
+// canvas, the keyboard and on-screen keys, the sound, the settings kept in
+// localStorage, screenshots and the read-aloud region. The program calls the
+// functions of `botnimPage` (hosts/web/web_backend.cpp, main.cpp).
+//
+// document.body.dataset.state tells tests and tools where the page stands:
+// loading, running, ended (a key script used up, or the program quit) or
+// error. Once ended the canvas keeps the last screen the program drew.
+'use strict';
+
+(function () {
+  const SETTINGS_KEY = 'botling-nim/CONFIG.BOT';
+  const LONGEST_ADDRESS = 10000;
+  const SAMPLE_RATE = 48000;
+  const LINES_KEPT = 20;
+
+  const body = document.body;
+  const canvas = document.getElementById('screen');
+  // A low-latency canvas: its changes reach the screen without a full trip
+  // through the page's compositing, which without a GPU costs a good part of
+  // every frame.
+  const context = canvas.getContext('2d', { desynchronized: true });
+  const picture = context.createImageData(320, 200);
+  const message = document.getElementById('message');
+  const said = document.getElementById('said');
+  const stage = document.getElementById('stage');
+  const muteButton = document.getElementById('mute');
+
+  function setState(state) { body.dataset.state = state; }
+
+  function show(text, kind) {
+    message.textContent = text;
+    message.className = kind || '';
+    message.hidden = false;
+  }
+
+  function fail(text) {
+    setState('error');
+    show(text);
+  }
+
+  // ---- What the address asks for (untrusted) ----
+  const params = new URLSearchParams(location.search);
+  const scriptText = params.get('keys');
+  const scripted = scriptText !== null;
+  const args = [];
+  let refusal = null;
+  if (location.search.length > LONGEST_ADDRESS) {
+    refusal = `The address is too long (${location.search.length} characters, at most ${LONGEST_ADDRESS}).`;
+  } else if (scripted) {
+    args.push('--keys', scriptText);
+    if (params.has('seed')) args.push('--seed', params.get('seed'));
+    // Played at the game's pace when it can be watched; a hidden page or
+    // fast=1 runs it as fast as it goes.
+    if (params.get('fast') === '1' || document.hidden) args.push('--fast');
+  } else if (params.has('seed')) {
+    refusal = 'seed= is for scripted runs: give keys= too.';
+  }
+
+  // ---- Sound ----
+  let audioContext = null;
+  let speaker = null;
+  let gain = null;
+  let muted = false;
+  let sent = 0;
+  let report = { received: 0, played: 0, underruns: 0, loud: 0, queued: 0, playing: false };
+  let reportAt = 0;
+
+  // A running audio graph costs the browser a good deal of CPU even for
+  // silence, so the program pauses it once nothing is left to play, and its
+  // next sound resumes it.
+  let paused = false;
+  let soundLive = false;
+
+  function startSound() {
+    if (audioContext) {
+      if (audioContext.state === 'suspended' && !paused) audioContext.resume();
+      return;
+    }
+    const AudioContextType = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextType || !window.AudioWorkletNode) {
+      show('No sound: this browser cannot play generated sound (AudioWorklet).', 'note');
+      audioContext = 'none';
+      return;
+    }
+    try {
+      audioContext = new AudioContextType({ sampleRate: SAMPLE_RATE });
+    } catch (error) {
+      show('No sound: ' + error.message, 'note');
+      audioContext = 'none';
+      return;
+    }
+    audioContext.audioWorklet.addModule('speaker-worklet.js').then(() => {
+      speaker = new AudioWorkletNode(audioContext, 'botnim-speaker', { outputChannelCount: [1] });
+      gain = audioContext.createGain();
+      gain.gain.value = muted ? 0 : 1;
+      speaker.connect(gain).connect(audioContext.destination);
+      speaker.port.onmessage = (event) => { report = event.data; reportAt = performance.now(); };
+    }).catch((error) => show('No sound: ' + error.message, 'note'));
+    audioContext.resume();
+  }
+
+  function setMuted(value) {
+    muted = value;
+    if (gain) gain.gain.value = muted ? 0 : 1;
+    muteButton.textContent = muted ? 'Sound: off' : 'Sound: on';
+    muteButton.setAttribute('aria-pressed', String(muted));
+  }
+
+  // ---- Screenshots: the 320x200 screen as a PNG download ----
+  function screenshot() {
+    canvas.toBlob((blob) => {
+      if (!blob) return;
+      const stamp = new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `botnim-${stamp}.png`;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, 'image/png');
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+  }
+
+  // ---- Settings: CONFIG.BOT's six bytes in localStorage ----
+  function storedSettings() {
+    try {
+      const hex = localStorage.getItem(SETTINGS_KEY);
+      if (!hex || !/^[0-9a-f]{12}$/.test(hex)) return null;
+      return Uint8Array.from(hex.match(/../g), (h) => parseInt(h, 16));
+    } catch (error) {
+      return null;  // storage refused (private mode): the shipped file serves
+    }
+  }
+
+  function storeSettings(bytes) {
+    try {
+      localStorage.setItem(SETTINGS_KEY,
+        Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(''));
+    } catch (error) { /* storage refused: nothing to keep */ }
+  }
+
+  // What a quit would save, taken from the running program.
+  function saveLiveSettings() {
+    if (scripted || body.dataset.state !== 'running' || !Module._botnim_live_settings) return;
+    const at = Module._malloc(6);
+    if (Module._botnim_live_settings(at)) storeSettings(HEAPU8.slice(at, at + 6));
+    Module._free(at);
+  }
+
+  // ---- Keys ----
+  // Keyboard places by the DOM's key codes, as USB numbers them.
+  const positions = { Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45,
+    Equal: 46, BracketLeft: 47, BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52,
+    Backquote: 53, Comma: 54, Period: 55, Slash: 56, CapsLock: 57, PrintScreen: 70,
+    ScrollLock: 71, Pause: 72, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77,
+    PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumLock: 83,
+    NumpadDivide: 84, NumpadMultiply: 85, NumpadSubtract: 86, NumpadAdd: 87, NumpadEnter: 88,
+    Numpad0: 98, NumpadDecimal: 99, IntlBackslash: 100, ControlLeft: 224, ShiftLeft: 225,
+    AltLeft: 226, MetaLeft: 227, ControlRight: 228, ShiftRight: 229, AltRight: 230,
+    MetaRight: 231 };
+  for (let i = 0; i < 26; ++i) positions['Key' + String.fromCharCode(65 + i)] = 4 + i;
+  for (let i = 1; i <= 9; ++i) positions['Digit' + i] = 29 + i;
+  positions.Digit0 = 39;
+  for (let i = 1; i <= 12; ++i) positions['F' + i] = 57 + i;
+  for (let i = 1; i <= 9; ++i) positions['Numpad' + i] = 88 + i;
+  const MODIFIER_POSITIONS = [224, 225, 226, 227, 228, 229, 230, 231, 57, 71, 83];
+  const ACTION = { ignore: 0, codes: 1, textFollows: 2, fullScreen: 3, screenshot: 4 };
+  // Keys whose browser meaning the game's use overrides (help, scrolling,
+  // focus moves); others (F5, F11, Ctrl combinations) keep the browser's.
+  const GAME_OWNED = /^(F1|Space|Enter|Escape|Tab|Backspace|Arrow|Home|End|Page|Digit|Key|Numpad|Minus|Equal|Slash|Quote)/;
+
+  const held = new Set();
+  // The modifiers as the program takes them: 1 Shift, 2 Ctrl, 4 left Alt,
+  // 8 any Alt, 16 Num Lock. Only the left Alt makes game combinations (the
+  // right one is AltGr on many layouts, which browsers report apart).
+  function modifierBits(event) {
+    let bits = 0;
+    if (event.shiftKey) bits |= 1;
+    if (event.ctrlKey) bits |= 2;
+    if (event.altKey) bits |= 8;
+    if (event.altKey && !(held.has('AltRight') && !held.has('AltLeft'))) bits |= 4;
+    if (event.getModifierState && event.getModifierState('NumLock')) bits |= 16;
+    return bits;
+  }
+
+  // The letter the key is on the player's layout (0: none), as printed on it.
+  function layoutLetter(key) {
+    if ([...key].length !== 1) return 0;
+    const c = key.toLowerCase().codePointAt(0);
+    return c >= 97 && c <= 122 ? c : 0;
+  }
+
+  function wakeProgram() { if (wake) wake(); }
+
+  // Sends a key going down to the program; returns the action it took.
+  function keyDown(position, key, modifiers) {
+    if (!Module._botnim_key_down) return ACTION.ignore;
+    const text = [...key].length === 1 ? key : '';
+    const action = Module.ccall('botnim_key_down', 'number',
+      ['number', 'number', 'number', 'string'], [position, layoutLetter(key), modifiers, text]);
+    wakeProgram();
+    return action;
+  }
+
+  function keyUp(position) {
+    if (Module._botnim_key_up) Module._botnim_key_up(position);
+  }
+
+  let printScreenDown = false;
+  window.addEventListener('keydown', (event) => {
+    held.add(event.code);
+    if (event.metaKey) return;
+    const target = event.target;
+    // A focused button takes its own Enter and Space.
+    if (target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
+    startSound();
+    if (event.code === 'PrintScreen' || event.code === 'F12') {
+      printScreenDown = event.code === 'PrintScreen';
+      event.preventDefault();
+      if (!event.repeat) screenshot();
+      return;
+    }
+    const position = positions[event.code];
+    if (position === undefined) return;
+    if (event.repeat) {
+      // The program repeats held keys itself, as a PC did.
+      if (GAME_OWNED.test(event.code) && !event.ctrlKey) event.preventDefault();
+      return;
+    }
+    if (MODIFIER_POSITIONS.includes(position)) return;
+    const action = keyDown(position, event.key, modifierBits(event));
+    if (action === ACTION.fullScreen) {
+      event.preventDefault();
+      toggleFullScreen();
+    } else if (action === ACTION.codes && GAME_OWNED.test(event.code) && !event.ctrlKey) {
+      event.preventDefault();
+    }
+  });
+
+  window.addEventListener('keyup', (event) => {
+    held.delete(event.code);
+    // Some systems deliver only the release of Print Screen.
+    if (event.code === 'PrintScreen') {
+      if (!printScreenDown) screenshot();
+      printScreenDown = false;
+      return;
+    }
+    const position = positions[event.code];
+    if (position !== undefined) keyUp(position);
+  });
+
+  window.addEventListener('blur', () => {
+    held.clear();
+    if (Module._botnim_focus_lost) Module._botnim_focus_lost();
+  });
+
+  // On-screen keys give exactly what the keyboard's keys give.
+  const onScreen = { '1': ['Digit1', '1'], '2': ['Digit2', '2'], '3': ['Digit3', '3'],
+    '4': ['Digit4', '4'], '5': ['Digit5', '5'], '6': ['Digit6', '6'], '7': ['Digit7', '7'],
+    '-': ['Minus', '-'], '+': ['NumpadAdd', '+'], Enter: ['Enter', 'Enter'],
+    ' ': ['Space', ' '], Escape: ['Escape', 'Escape'], F1: ['F1', 'F1'] };
+  for (const button of document.querySelectorAll('#keys button')) {
+    const [code, key] = onScreen[button.dataset.key];
+    const position = positions[code];
+    let down = false;
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();  // no focus, no text selection
+      startSound();
+      down = true;
+      keyDown(position, key, 0);
+    });
+    const release = () => { if (down) { down = false; keyUp(position); } };
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('pointerleave', release);
+    // Keyboard users who move to the button with Tab.
+    button.addEventListener('click', (event) => {
+      if (event.detail !== 0) return;  // a pointer's click: sent on pointerdown
+      startSound();
+      keyDown(position, key, 0);
+      keyUp(position);
+    });
+  }
+  for (const button of document.querySelectorAll('#tools button'))
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+  muteButton.addEventListener('click', () => { startSound(); setMuted(!muted); });
+  document.getElementById('shot').addEventListener('click', screenshot);
+  document.getElementById('full').addEventListener('click', toggleFullScreen);
+
+  window.addEventListener('pagehide', saveLiveSettings);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') saveLiveSettings();
+  });
+
+  // ---- Read aloud ----
+  const READ_AFTER_MS = 120;
+  const pendingLines = new Map();
+  let sayTimer = 0;
+  function readOut() {
+    for (const row of [...pendingLines.keys()].sort((a, b) => a - b)) {
+      const p = document.createElement('p');
+      p.textContent = pendingLines.get(row);
+      said.appendChild(p);
+    }
+    pendingLines.clear();
+    while (said.childElementCount > LINES_KEPT) said.firstElementChild.remove();
+  }
+
+  // ---- What the program calls ----
+  let wake = null;
+  window.botnimPage = {
+    // The rectangle x, y, w, h of the screen changed (`at`: the whole
+    // screen's RGBA); only it is put on the canvas.
+    draw(at, x, y, w, h) {
+      const rowBytes = 320 * 4;
+      picture.data.set(HEAPU8.subarray(at + y * rowBytes, at + (y + h) * rowBytes), y * rowBytes);
+      context.putImageData(picture, 0, 0, x, y, w, h);
+    },
+    // A pause while virtual time runs ahead; a key ends it early.
+    nap(ms) {
+      return new Promise((resolve) => {
+        const done = () => { clearTimeout(timer); wake = null; resolve(); };
+        const timer = setTimeout(done, ms);
+        wake = done;
+      });
+    },
+    // A line of text changed on the screen. Lines are read once they have
+    // stood still a moment, top to bottom, so a line printed in pieces is
+    // read whole.
+    say(row, line) {
+      pendingLines.set(row, line);
+      clearTimeout(sayTimer);
+      sayTimer = setTimeout(readOut, READ_AFTER_MS);
+    },
+    terminal(text) { show(text); },
+    // Sound is made once the audio has run (after the first gesture), also
+    // while it is paused after a silence or resuming.
+    audioRunning() {
+      if (speaker !== null && audioContext.state === 'running') soundLive = true;
+      return soundLive;
+    },
+    // Samples sent and not yet played, from the worklet's last report.
+    audioQueued() {
+      if (paused) return 0;  // dropped as they come
+      let queued = sent - report.played;
+      if (report.playing) queued -= (performance.now() - reportAt) * SAMPLE_RATE / 1000;
+      return Math.max(0, queued);
+    },
+    audio(at, count) {
+      if (paused) botnimPage.audioActive(true);
+      const samples = HEAP16.subarray(at >> 1, (at >> 1) + count);
+      const floats = new Float32Array(count);
+      for (let i = 0; i < count; ++i) floats[i] = samples[i] / 32768;
+      speaker.port.postMessage(floats, [floats.buffer]);
+      sent += count;
+    },
+    // The program makes no samples in silence: running dry is then no gap.
+    audioIdle(idle) { if (speaker) speaker.port.postMessage(idle ? 'idle' : 'busy'); },
+    audioActive(active) {
+      if (!speaker) return;
+      if (active && paused) {
+        paused = false;
+        audioContext.resume();
+      } else if (!active && !paused) {
+        paused = true;
+        speaker.port.postMessage('pause');
+        // The worklet drops what it holds; until it reports again, count
+        // everything sent as played.
+        report = { ...report, played: sent, queued: 0, playing: false };
+        reportAt = performance.now();
+        audioContext.suspend();
+      }
+    },
+    refuse(text) { fail(text); },
+    ended(status, wasScripted) {
+      readOut();
+      if (speaker) speaker.port.postMessage('stop');
+      if (!wasScripted) {
+        try { storeSettings(FS.readFile('/game/CONFIG.BOT')); } catch (error) { /* none written */ }
+        show('Botling Nim has ended. Reload the page to play again.', 'note');
+      }
+      setState('ended');
+    },
+    // For tests and tools.
+    screenshot,
+    soundReport() { return { ...report, sent, paused }; },
+  };
+
+  // ---- Start ----
+  if (refusal) {
+    fail(refusal);
+    return;
+  }
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('Botling Nim needs WebAssembly, which this browser does not offer.');
+    return;
+  }
+  window.Module = {
+    arguments: args,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    preRun: [() => { FS.mkdir('/run'); }],
+    onRuntimeInitialized() {
+      // The player's settings replace the shipped ones (the game files are
+      // in place by now).
+      const settings = scripted ? null : storedSettings();
+      if (settings) FS.writeFile('/game/CONFIG.BOT', settings);
+      setState('running');
+    },
+    onAbort(what) { fail('Botling Nim stopped: ' + what); },
+  };
+  const program = document.createElement('script');
+  program.src = 'botnim.js';
+  program.onerror = () => fail('The program could not be loaded (botnim.js).');
+  document.body.appendChild(program);
+})();
