@@ -11,8 +11,8 @@
 #include "hosts/sdl/screenshot_name.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/stop_signals.h"
-#include "hosts/sdl/x11_presenter.h"
 #include "hosts/sdl/window_state.h"
+#include "hosts/sdl/x11_presenter.h"
 #include "machine/png_file.h"
 
 namespace botnim::sdl {
