@@ -135,7 +135,10 @@ std::unique_ptr<X11Presenter> X11Presenter::attach(SDL_Window* window) {
   if (XShmQueryVersion(x->display, &major, &minor, &pixmaps) != True) return nullptr;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(x->display, x->window, &attributes) == 0) return nullptr;
-  if (attributes.visual->c_class != TrueColor) return nullptr;
+  // Pixel values made of red, green and blue bits, as SDL's own surface
+  // takes them (a DirectColor visual is Xvfb's default).
+  if (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor)
+    return nullptr;
   x->visual = attributes.visual;
   x->depth = attributes.depth;
   x->gc = XCreateGC(x->display, x->window, 0, nullptr);
@@ -195,10 +198,13 @@ void X11Presenter::send(const std::vector<Rectangle>& rectangles, virtual_time::
 bool X11Presenter::busy(virtual_time::Nanoseconds wall) {
   frame_waits_ = false;
   if (!pending_) return false;
-  // Takes in what the server has sent without waiting for more.
-  XEventsQueued(x_->display, QueuedAfterReading);
+  // One read of what the server has sent, without waiting for more; the
+  // connection brings nothing but completions.
   XEvent event;
-  while (XCheckTypedEvent(x_->display, x_->completion_type, &event)) pending_ = false;
+  while (XEventsQueued(x_->display, QueuedAfterReading) > 0) {
+    XNextEvent(x_->display, &event);
+    if (event.type == x_->completion_type) pending_ = false;
+  }
   if (pending_ && wall - sent_at_ >= completion_timeout) {
     XSync(x_->display, False);
     pending_ = false;
@@ -211,7 +217,6 @@ bool X11Presenter::nap(int milliseconds) {
   // Events already read from the connection (by a reply SDL waited for)
   // wait in Xlib's queue, where no poll sees them.
   if (XEventsQueued(x_->events, QueuedAlready) > 0) return true;
-  XFlush(x_->events);  // nothing is left unsent while the window sleeps
   std::array<pollfd, 2> fds{pollfd{ConnectionNumber(x_->events), POLLIN, 0},
                             pollfd{ConnectionNumber(x_->display), POLLIN, 0}};
   if (poll(fds.data(), frame_waits_ ? 2 : 1, std::max(milliseconds, 0)) <= 0) return false;
