@@ -198,10 +198,13 @@ void X11Presenter::send(const std::vector<Rectangle>& rectangles, virtual_time::
 bool X11Presenter::busy(virtual_time::Nanoseconds wall) {
   frame_waits_ = false;
   if (!pending_) return false;
-  // One read of what the server has sent, without waiting for more; the
-  // connection brings nothing but completions.
+  // What the server has sent, without waiting for more: often already read
+  // along with the last flush, else one read. The connection brings nothing
+  // but completions.
   XEvent event;
-  while (XEventsQueued(x_->display, QueuedAfterReading) > 0) {
+  const int mode =
+      XEventsQueued(x_->display, QueuedAlready) > 0 ? QueuedAlready : QueuedAfterReading;
+  while (XEventsQueued(x_->display, mode) > 0) {
     XNextEvent(x_->display, &event);
     if (event.type == x_->completion_type) pending_ = false;
   }
