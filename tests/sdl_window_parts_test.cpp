@@ -1,11 +1,13 @@
 // The window's parts that need no display: where the picture goes in the
-// window, the size it opens at and screenshot names.
+// window, the size it opens at, screenshot names and when the display's
+// queue is read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "hosts/sdl/event_reads.h"
 #include "hosts/sdl/letterbox.h"
 #include "hosts/sdl/screenshot_name.h"
 
@@ -63,6 +65,32 @@ TEST(SdlScreenshotName, TakesTheFirstFreeNumber) {
   std::ofstream(dir / "botnim-0005.png") << "x";
   EXPECT_EQ(next_screenshot_path(dir), dir / "botnim-0004.png");
   std::filesystem::remove_all(dir);
+}
+
+// The display's queue is read when something came, and when nothing did,
+// only once idle_read has passed since the last read of any kind.
+TEST(SdlEventReads, ReadsWhenSomethingCameAndOtherwiseOnlyNowAndThen) {
+  constexpr virtual_time::Nanoseconds ms = 1'000'000;
+  constexpr virtual_time::Nanoseconds idle = EventReads::idle_read;
+  EventReads reads;
+  struct Step {
+    virtual_time::Nanoseconds wall;
+    bool came;
+    bool read;
+  };
+  const Step steps[] = {
+      {5 * ms, false, true},                // the first look always reads
+      {10 * ms, false, false},              // nothing came, just read
+      {20 * ms, true, true},                // something came: read at once
+      {21 * ms, true, true},                // and again, however soon
+      {21 * ms + idle - 1, false, false},   // still within idle_read of the last read
+      {21 * ms + idle, false, true},        // idle_read passed: read anyway
+      {21 * ms + idle + ms, false, false},  // counted from that read
+      {21 * ms + 3 * idle, false, true},    // a long nap: read on waking
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(reads.read_now(step.came, step.wall), step.read)
+        << "at " << step.wall << " ns, something came: " << step.came;
 }
 
 }  // namespace

@@ -52,14 +52,16 @@ std::vector<Rectangle> FramePainter::paint(const CgaScreen::Pixels& screen,
     // the band above grows that one downwards (a figure's head spans bands).
     std::vector<Rectangle> changed;
     for (int band = 0; band < screen_height; band += band_rows) {
-      std::array<bool, screen_width> column{};
+      // Flags of 0 or 1, or-ed without a branch so the compiler does a row
+      // many columns at a time.
+      std::array<std::uint8_t, screen_width> column{};
       bool any = false;
       for (int y = band; y < band + band_rows; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * screen_width;
         if (std::memcmp(&screen[row], &last_[row], screen_width) == 0) continue;
         any = true;
         for (std::size_t x = 0; x < screen_width; ++x)
-          column[x] = column[x] || screen[row + x] != last_[row + x];
+          column[x] |= static_cast<std::uint8_t>(screen[row + x] != last_[row + x]);
         // Only the changed rows are copied: a frame changes a few of them.
         std::memcpy(&last_[row], &screen[row], screen_width);
       }

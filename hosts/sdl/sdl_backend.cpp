@@ -253,11 +253,22 @@ void SdlBackend::nap(virtual_time::Nanoseconds duration) {
   // Whole milliseconds, rounded up, so a short nap is not a busy spin.
   const int ms =
       static_cast<int>(std::max<virtual_time::Nanoseconds>(1, (duration + 999'999) / 1'000'000));
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, ms) == 1) handle_event(event);
-  // The wait has read the display's queue as it woke: the next service
+  if (x11_) {
+    // Events SDL already holds (of its own making) are taken at once; the
+    // display's are read only when it sent some.
+    const bool came = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11_->nap(ms);
+    read_events(came);
+  } else {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms) == 1) handle_event(event);
+  }
+  // The nap has read the display's queue as it woke: the next service
   // takes what else came without reading it again.
   events_read_ = true;
+}
+
+void SdlBackend::read_events(bool something_came) {
+  if (event_reads_.read_now(something_came, wall_now())) SDL_PumpEvents();
 }
 
 void SdlBackend::take_events() {
@@ -283,9 +294,10 @@ bool SdlBackend::stopping() {
 
 void SdlBackend::service() {
   if (!window_) return;
-  // One read of the display's queue per wake-up (SDL_PollEvent would read
-  // it again for every event), none when a nap has just read it.
-  if (!events_read_) SDL_PumpEvents();
+  // At most one read of the display's queue per wake-up (SDL_PollEvent
+  // would read it again for every event), none when a nap has just read it
+  // and, on X11, none when the display has sent nothing (event_reads.h).
+  if (!events_read_) read_events(!x11_ || x11_->events_waiting());
   events_read_ = false;
   take_events();
   const virtual_time::Nanoseconds wall = wall_now();
@@ -345,9 +357,6 @@ void SdlBackend::handle_event(const SDL_Event& event) {
         default:
           break;
       }
-      break;
-    case SDL_SYSWMEVENT:
-      if (x11_ && event.syswm.msg) x11_->handle(*event.syswm.msg);
       break;
     case SDL_KEYDOWN:
       handle_key_down(event.key);

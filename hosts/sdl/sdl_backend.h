@@ -15,6 +15,7 @@
 #include "hosts/common/frame_gate.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/typematic.h"
+#include "hosts/sdl/event_reads.h"
 #include "hosts/sdl/frame_painter.h"
 #include "hosts/sdl/key_delivery.h"
 #include "hosts/sdl/window_extras.h"
@@ -89,6 +90,7 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   void open_sound();
   bool open_sound_device();
   void close_sound_device();
+  void read_events(bool something_came);
   void take_events();
   void shut_down();
   void handle_event(const SDL_Event& event);
@@ -130,6 +132,7 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   std::optional<SDL_Scancode> text_key_;
   // A nap has just read the display's queue into SDL's.
   bool events_read_ = false;
+  EventReads event_reads_;
   bool quit_requested_ = false;
   // The virtual time at which a requested quit ends the run: at the first
   // look at the keyboard a whole number of milliseconds after the last key

@@ -1,12 +1,14 @@
 #include "hosts/sdl/x11_presenter.h"
 
 #include <algorithm>
+#include <array>
 
 #if BOTNIM_WITH_X11_SHM
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #endif
@@ -49,6 +51,11 @@ int mask_shift(unsigned long mask) {
 
 struct X11Presenter::Connection {
   SDL_Window* sdl_window = nullptr;
+  // SDL's connection, which brings the window's events.
+  Display* events = nullptr;
+  // The presenter's own connection: the puts and their completions. A
+  // completion on SDL's connection would wake a sleeping window a second
+  // time for every frame; here it waits unread until the next frame.
   Display* display = nullptr;
   Window window = 0;
   Visual* visual = nullptr;
@@ -59,8 +66,10 @@ struct X11Presenter::Connection {
   XShmSegmentInfo shm{};
 
   ~Connection() {
+    if (!display) return;
     release();
     if (gc) XFreeGC(display, gc);
+    XCloseDisplay(display);
   }
   void release() {
     if (!image) return;
@@ -115,14 +124,21 @@ std::unique_ptr<X11Presenter> X11Presenter::attach(SDL_Window* window) {
     return nullptr;
   auto x = std::make_unique<Connection>();
   x->sdl_window = window;
-  x->display = info.info.x11.display;
+  x->events = info.info.x11.display;
   x->window = info.info.x11.window;
+  // The window must be known to the server before another connection names it.
+  XSync(x->events, False);
+  x->display = XOpenDisplay(DisplayString(x->events));
+  if (!x->display) return nullptr;
   int major = 0, minor = 0;
   Bool pixmaps = False;
   if (XShmQueryVersion(x->display, &major, &minor, &pixmaps) != True) return nullptr;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(x->display, x->window, &attributes) == 0) return nullptr;
-  if (attributes.visual->c_class != TrueColor) return nullptr;
+  // Pixel values made of red, green and blue bits, as SDL's own surface
+  // takes them (a DirectColor visual is Xvfb's default).
+  if (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor)
+    return nullptr;
   x->visual = attributes.visual;
   x->depth = attributes.depth;
   x->gc = XCreateGC(x->display, x->window, 0, nullptr);
@@ -130,8 +146,6 @@ std::unique_ptr<X11Presenter> X11Presenter::attach(SDL_Window* window) {
   int w = 0, h = 0;
   SDL_GetWindowSizeInPixels(window, &w, &h);
   if (!x->make_image(std::max(w, 1), std::max(h, 1))) return nullptr;
-  // The completions come as window-system events.
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   if (!handler_before_presenter) handler_before_presenter = XSetErrorHandler(let_gone_windows_pass);
   return std::unique_ptr<X11Presenter>(new X11Presenter(std::move(x)));
 }
@@ -167,6 +181,7 @@ std::uint32_t X11Presenter::pixel(Rgb colour) const {
 
 void X11Presenter::send(const std::vector<Rectangle>& rectangles, virtual_time::Nanoseconds wall) {
   fresh_ = false;
+  frame_waits_ = false;
   if (rectangles.empty()) return;
   for (std::size_t i = 0; i < rectangles.size(); ++i) {
     const Rectangle& r = rectangles[i];
@@ -181,16 +196,40 @@ void X11Presenter::send(const std::vector<Rectangle>& rectangles, virtual_time::
 }
 
 bool X11Presenter::busy(virtual_time::Nanoseconds wall) {
+  frame_waits_ = false;
+  if (!pending_) return false;
+  // What the server has sent, without waiting for more: often already read
+  // along with the last flush, else one read. The connection brings nothing
+  // but completions.
+  XEvent event;
+  const int mode =
+      XEventsQueued(x_->display, QueuedAlready) > 0 ? QueuedAlready : QueuedAfterReading;
+  while (XEventsQueued(x_->display, mode) > 0) {
+    XNextEvent(x_->display, &event);
+    if (event.type == x_->completion_type) pending_ = false;
+  }
   if (pending_ && wall - sent_at_ >= completion_timeout) {
     XSync(x_->display, False);
     pending_ = false;
   }
+  frame_waits_ = pending_;
   return pending_;
 }
 
-void X11Presenter::handle(const SDL_SysWMmsg& message) {
-  if (message.subsystem != SDL_SYSWM_X11) return;
-  if (message.msg.x11.event.type == x_->completion_type) pending_ = false;
+bool X11Presenter::nap(int milliseconds) {
+  // Events already read from the connection (by a reply SDL waited for)
+  // wait in Xlib's queue, where no poll sees them.
+  if (XEventsQueued(x_->events, QueuedAlready) > 0) return true;
+  std::array<pollfd, 2> fds{pollfd{ConnectionNumber(x_->events), POLLIN, 0},
+                            pollfd{ConnectionNumber(x_->display), POLLIN, 0}};
+  if (poll(fds.data(), frame_waits_ ? 2 : 1, std::max(milliseconds, 0)) <= 0) return false;
+  return fds[0].revents != 0;
+}
+
+bool X11Presenter::events_waiting() {
+  if (XEventsQueued(x_->events, QueuedAlready) > 0) return true;
+  pollfd fd{ConnectionNumber(x_->events), POLLIN, 0};
+  return poll(&fd, 1, 0) > 0;
 }
 
 #else  // no X11 development files: SDL's window surface does it all
@@ -203,7 +242,8 @@ std::optional<PixelTarget> X11Presenter::target() { return std::nullopt; }
 std::uint32_t X11Presenter::pixel(Rgb) const { return 0; }
 void X11Presenter::send(const std::vector<Rectangle>&, virtual_time::Nanoseconds) {}
 bool X11Presenter::busy(virtual_time::Nanoseconds) { return false; }
-void X11Presenter::handle(const SDL_SysWMmsg&) {}
+bool X11Presenter::nap(int) { return true; }
+bool X11Presenter::events_waiting() { return true; }
 
 #endif
 

@@ -2,10 +2,19 @@
 // Sends the window's picture to an X server through shared memory (MIT-SHM)
 // without waiting for it: each frame's changed rectangles are put from a
 // shared image and the server reports when it has read them (a completion
-// event, which wakes the window as any event does). SDL's own window surface
-// ends every update with a round trip to the server instead, one sleep and
-// wake-up per frame. Used only on X11 with MIT-SHM on the same machine;
-// elsewhere attach() gives nothing and the window paints SDL's surface.
+// event). SDL's own window surface ends every update with a round trip to
+// the server instead, one sleep and wake-up per frame. The puts and their
+// completions go over a connection of the presenter's own, which nothing
+// waits on: the completion, which comes while the window sleeps after a
+// frame, does not wake it, and is read when the next frame is due, long
+// after it came. Only a frame that finds the last one still being read
+// waits for the completion (nap). Used only on X11 with MIT-SHM on the same
+// machine; elsewhere attach() gives nothing and the window paints SDL's
+// surface.
+//
+// The presenter also sleeps the window's naps on SDL's connection itself
+// (nap, events_waiting): SDL's own wait and event pump read the connection
+// several times over even when nothing came.
 #include <SDL.h>
 
 #include <memory>
@@ -41,10 +50,16 @@ class X11Presenter {
   std::uint32_t pixel(Rgb colour) const;
   // Sends the painted rectangles; no target() until the server has read them.
   void send(const std::vector<Rectangle>& rectangles, virtual_time::Nanoseconds wall);
-  // Whether the server is still reading the last frame.
+  // Whether the server is still reading the last frame. A frame found busy
+  // waits for the completion: it ends the next nap.
   bool busy(virtual_time::Nanoseconds wall);
-  // A window-system event: the completion of a put ends busy().
-  void handle(const SDL_SysWMmsg& message);
+  // Sleeps at most `milliseconds`, waking at once when the window's
+  // connection has something to read (or, while a frame waits, when the last
+  // one has been read). Returns whether the window's connection has
+  // something to read, for SDL_PumpEvents.
+  bool nap(int milliseconds);
+  // Whether the window's connection has something to read now.
+  bool events_waiting();
 
  private:
   struct Connection;
@@ -52,6 +67,7 @@ class X11Presenter {
   std::unique_ptr<Connection> x_;
   bool fresh_ = true;
   bool pending_ = false;
+  bool frame_waits_ = false;
   virtual_time::Nanoseconds sent_at_ = 0;
 };
 
