@@ -68,6 +68,10 @@ class SdlBackendTest : public ::testing::Test {
   }
   // Lets virtual time pass, so the window takes in its events.
   void pass_time(virtual_time::Nanoseconds t) { machine_->spend(t); }
+  // Virtual time enough that the window naps and so takes in the events
+  // pushed, however far behind wall time a slow (sanitizer) build runs; a
+  // short stretch can fall within the pacer's slack and read no events.
+  void let_events_in() { pass_time(100 * ms); }
 
   std::unique_ptr<SdlBackend> backend_;
   std::unique_ptr<Machine> machine_;
@@ -89,7 +93,7 @@ TEST_F(SdlBackendTest, KeyEventsBecomeTheGamesCodesOnce) {
   push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);  // and back
   const int expected[] = {'a', 0, 45, 0, 59, 13, '+'};
   for (const int code : expected) EXPECT_EQ(read_key(), code);
-  pass_time(20 * ms);
+  let_events_in();
   EXPECT_EQ(key_waiting(), 0);
 }
 
@@ -110,7 +114,7 @@ void expect_polls_end_within_a_millisecond(Machine& machine) {
 
 TEST_F(SdlBackendTest, ClosingTheWindowEndsTheNextPollOrWait) {
   push_quit();
-  pass_time(20 * ms);
+  let_events_in();
   expect_polls_end_within_a_millisecond(*machine_);
   // Every later poll ends too, so no loop of the program can carry on.
   EXPECT_THROW(key_waiting(), MachineStop);
@@ -163,7 +167,7 @@ TEST_F(SdlBackendTest, PrintScreenWritesAScreenshotTheGameNeverSees) {
   machine_->set_game_directory(dir);
   push_key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
   push_key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
-  pass_time(20 * ms);
+  let_events_in();
   EXPECT_EQ(key_waiting(), 0);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "botnim-0001.png"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "botnim-0002.png"));

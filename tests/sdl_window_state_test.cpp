@@ -161,7 +161,9 @@ class WindowStateBackendTest : public ::testing::Test {
       e.key.keysym.sym = SDLK_RETURN;
       e.key.keysym.mod = KMOD_LALT;
       SDL_PushEvent(&e);
-      machine.spend(20'000'000);
+      // Virtual time enough that the window naps and takes its events in,
+      // however far behind a slow (sanitizer) build runs.
+      machine.spend(100'000'000);
     }
     EXPECT_EQ(backend.window_state_at_close(), std::nullopt);  // still open
     restore_start_mode();
