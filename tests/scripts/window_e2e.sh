@@ -25,16 +25,7 @@ for tool in Xvfb xdotool xwd convert compare identify python3; do
 done
 [[ -x $botnim ]] || skip "$botnim was not built (BOTNIM_WITH_SDL off?)"
 [[ -x $replay ]] || skip "$replay was not built"
-images=("$build"/play/*.BIN)
-((${#images[@]} == 42)) || skip "the 42 image files are not in $build/play"
-
-# A fresh game directory: the image files and a CONFIG.BOT at the fastest
-# speed (delay 1, palette 2, speed marker 59), so that a game takes seconds.
-new_game_dir() {
-  mkdir -p "$1"
-  cp "${images[@]}" "$1/"
-  printf '\x01\x00\x02\x00\x3b\x00' >"$1/CONFIG.BOT"
-}
+wt_need_images "$build"
 
 # --- No display at all: the one message, status 0. ---------------------------
 mkdir "$work/nodisplay"
@@ -75,7 +66,7 @@ start_botnim() {
 # in the menu with the settings of $1's CONFIG.BOT and the keys $2 handled.
 menu_reference() {
   local dir=$work/menu-reference-$3
-  new_game_dir "$dir"
+  wt_fast_game_dir "$dir"
   cp "$1/CONFIG.BOT" "$dir/CONFIG.BOT"
   "$replay" --dir "$dir" --seed 1 --keys "$2" --png "$work/menu-$3.png" >/dev/null 2>&1
   echo "$work/menu-$3.png"
@@ -88,7 +79,7 @@ menu_cells=$(wt_cells 6 19 6 35)
 keys=(minus Return 1 7 2 5 3 3)
 script="- ENTER 1 7 2 5 3 3"
 reference=$work/reference
-new_game_dir "$reference"
+wt_fast_game_dir "$reference"
 "$replay" --dir "$reference" --seed 1 --keys "$script wait:3000" --trace "$reference/trace.txt" \
   --png "$reference/end.png" --wav "$reference/sound.wav" >/dev/null ||
   fail "botnim-replay could not play the game"
@@ -96,7 +87,7 @@ keys_read=$(awk '$2 == "key"' "$reference/trace.txt" | wc -l)
 ((keys_read == ${#keys[@]})) || fail "replay read $keys_read keys, not ${#keys[@]}"
 
 game=$work/game
-new_game_dir "$game"
+wt_fast_game_dir "$game"
 start_botnim "$game"
 wt_wait_for_picture "$window" "$(menu_reference "$game" "" start)" "$menu_cells" 20 ||
   fail "the window did not show the menu"

@@ -26,16 +26,7 @@ for tool in Xvfb xdotool xwd convert compare python3; do
 done
 [[ -x $botnim ]] || skip "$botnim was not built (BOTNIM_WITH_SDL off?)"
 [[ -x $replay ]] || skip "$replay was not built"
-images=("$build"/play/*.BIN)
-((${#images[@]} == 42)) || skip "the 42 image files are not in $build/play"
-
-# A game directory: the image files and a CONFIG.BOT of delay 1, palette 2,
-# speed marker 59, so that a game takes seconds.
-new_game_dir() {
-  mkdir -p "$1"
-  cp "${images[@]}" "$1/"
-  printf '\x01\x00\x02\x00\x3b\x00' >"$1/CONFIG.BOT"
-}
+wt_need_images "$build"
 
 wt_start_xvfb 1280x1024x24
 
@@ -44,7 +35,7 @@ wt_start_xvfb 1280x1024x24
 # with the same settings.
 reference_screen() {
   local dir=$work/reference-$2
-  new_game_dir "$dir"
+  wt_fast_game_dir "$dir"
   "$replay" --dir "$dir" --seed 1 --keys "$1" --png "$work/$2.png" >/dev/null 2>&1
   echo "$work/$2.png"
 }
@@ -73,7 +64,7 @@ capture() { xwd -silent -id "$window" | convert xwd:- "$1"; }
 
 # --- A game, paused on the way, ended by SIGTERM on its end screen. -------------
 game=$work/game
-new_game_dir "$game"
+wt_fast_game_dir "$game"
 start_recording "$game" "$work/game.keys"
 # Irregular gaps, so keys arrive at odd virtual times; "6" changes the palette.
 for step in "6 0.37" "Return 0.61" "1 0.45" "7 0.9" "2 1.3" "5 0.52" "3 1.1" "3 0.3"; do
@@ -117,7 +108,7 @@ echo "recording:"
 grep -v '^# at' "$work/game.keys"
 
 reference=$work/reference
-new_game_dir "$reference"
+wt_fast_game_dir "$reference"
 "$replay" --dir "$reference" --keys-file "$work/game.keys" --png "$reference/end.png" \
   --trace "$reference/trace.txt" >/dev/null || fail "botnim-replay could not replay the recording"
 read_keys=$(awk '$2 == "key"' "$reference/trace.txt" | wc -l)
@@ -128,7 +119,7 @@ differing=$(compare -metric AE "$work/game.png" "$reference/end.png" null: 2>&1)
 
 # --- A recording that quits from the menu: the same CONFIG.BOT. -----------------
 quit=$work/quit
-new_game_dir "$quit"
+wt_fast_game_dir "$quit"
 start_recording "$quit" "$work/quit.keys"
 for step in "6 0.23" "minus 0.71" "F1 0.9" "Escape 0.4" "2 0.1"; do
   read -r k gap <<<"$step"
@@ -138,7 +129,7 @@ done
 wt_wait_for_exit "$game_pid" 10
 [[ $status == 0 ]] || fail "botnim ended with status $status after the menu's quit"
 again=$work/again
-new_game_dir "$again"
+wt_fast_game_dir "$again"
 "$replay" --dir "$again" --keys-file "$work/quit.keys" --trace "$again/trace.txt" >/dev/null ||
   fail "the quit recording did not replay"
 tail -n1 "$again/trace.txt" | grep -q "exit 0" || fail "the replay did not end with the program's quit"

@@ -118,3 +118,17 @@ wt_wait_for_picture() { wt_poll=0.25 wt_wait_until "$4" wt_window_shows "$1" "$2
 
 # Screen rectangles of text cells: rows $1..$2, columns $3..$4 (1-based).
 wt_cells() { echo "$((($4 - $3 + 1) * 8))x$((($2 - $1 + 1) * 8))+$((($3 - 1) * 8))+$((($1 - 1) * 8))"; }
+
+# The build's 42 image files into `images`, or the test is skipped.
+wt_need_images() {
+  images=("$1"/play/*.BIN)
+  ((${#images[@]} == 42)) || skip "the 42 image files are not in $1/play"
+}
+
+# A fresh game directory $1: the image files and a CONFIG.BOT at the fastest
+# speed (delay 1, palette 2, speed marker 59), so that a game takes seconds.
+wt_fast_game_dir() {
+  mkdir -p "$1"
+  cp "${images[@]}" "$1/"
+  printf '\x01\x00\x02\x00\x3b\x00' >"$1/CONFIG.BOT"
+}
