@@ -4,6 +4,7 @@
 // repeats of a held key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
@@ -254,6 +255,25 @@ TEST(HostAudioFeed, SilenceIsNotRenderedAndTheNextSoundIsWhole) {
   for (std::size_t i = 0; i < burst.size(); ++i)
     ASSERT_NEAR(burst[i], expected[static_cast<std::size_t>(resume) + i], 2) << "sample " << i;
   EXPECT_GT(burst[static_cast<std::size_t>(1503 * 48 - resume)], 1000);  // the click's first sample
+}
+
+TEST(HostAudioFeed, AChangeAtTheStreamsPositionIsStillMade) {
+  // The stream stands on a sample's edge, rendered silence behind it; the
+  // cone moves exactly there. What follows is sound to be made, not quiet.
+  SpeakerSignal signal;
+  AudioFeed feed(0);
+  FakeSink sink;
+  feed.feed(signal, 100 * ms, sink);
+  ASSERT_TRUE(feed.quiet(signal));
+  const virtual_time::Nanoseconds at = feed.position();
+  ASSERT_EQ(at % ms, 0);  // a whole millisecond is a sample's edge
+  signal.change(at, SpeakerSegment::Kind::high, 0);
+  EXPECT_FALSE(feed.quiet(signal));
+  EXPECT_TRUE(feed.sounding(signal, 0));
+  for (virtual_time::Nanoseconds now = at; now <= at + 40 * ms; now += ms)
+    feed.feed(signal, now, sink);
+  ASSERT_FALSE(sink.received.empty());
+  EXPECT_GT(*std::max_element(sink.received.begin(), sink.received.end()), 1000);
 }
 
 TEST(HostFrameGate, AtMostSixtyFramesASecondAndAHeldFrameWakesOnTime) {

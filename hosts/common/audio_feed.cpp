@@ -16,10 +16,21 @@ virtual_time::Nanoseconds AudioFeed::sample_time(std::int64_t n) {
 
 bool AudioFeed::quiet(const SpeakerSignal& signal) const {
   const auto& segments = signal.segments();
-  // The signal is kept from the segment in force at the position on.
-  const bool still = segments.empty() || (segments.back().start <= position() &&
-                                          segments.back().kind != SpeakerSegment::Kind::square);
-  return still && last_sample_silent_;
+  if (segments.empty()) return last_sample_silent_;
+  // The signal is kept from the segment in force at the position on. A
+  // change at the position itself is still to be made, unless it leaves the
+  // level the samples behind it already had.
+  const SpeakerSegment& last = segments.back();
+  const bool made =
+      last.start < position() || (last.start == position() && last.kind == level_behind_);
+  return made && last.kind != SpeakerSegment::Kind::square && last_sample_silent_;
+}
+
+void AudioFeed::forget_played(SpeakerSignal& signal) {
+  const virtual_time::Nanoseconds at = position();
+  for (const SpeakerSegment& segment : signal.segments())
+    if (segment.start < at) level_behind_ = segment.kind;
+  signal.discard_before(at);
 }
 
 bool AudioFeed::sounding(const SpeakerSignal& signal, std::int64_t queued) const {
@@ -35,7 +46,7 @@ void AudioFeed::feed(SpeakerSignal& signal, virtual_time::Nanoseconds now, Audio
     // of SpeakerAudio sees the same level throughout, so skipping it leaves
     // it where rendering would (its output below one step of a sample).
     next_sample_ = std::max(next_sample_, complete - target_queue);
-    signal.discard_before(time_of(next_sample_));
+    forget_played(signal);
     return;
   }
   if (complete - next_sample_ > largest_backlog) next_sample_ = complete - target_queue;
@@ -55,7 +66,7 @@ void AudioFeed::feed(SpeakerSignal& signal, virtual_time::Nanoseconds now, Audio
     last_sample_silent_ = buffer_.back() == 0;
     next_sample_ += count;
   }
-  signal.discard_before(time_of(next_sample_));
+  forget_played(signal);
 }
 
 }  // namespace botnim::host

@@ -65,12 +65,17 @@ class AudioFeed {
 
  private:
   virtual_time::Nanoseconds time_of(std::int64_t n) const { return start_ + sample_time(n); }
+  // Drops the signal before the position, keeping the level it ends on.
+  void forget_played(SpeakerSignal& signal);
 
   virtual_time::Nanoseconds start_;
   std::int64_t next_sample_ = 0;
   SpeakerAudio audio_;
   std::vector<std::int16_t> buffer_;
   bool last_sample_silent_ = true;
+  // The speaker's level just before the position: what the samples made so
+  // far (or skipped as silence) ended on.
+  SpeakerSegment::Kind level_behind_ = SpeakerSegment::Kind::low;
   virtual_time::Nanoseconds last_sound_ = 0;  // virtual time of the last audible sample
   bool ever_sounded_ = false;
 };
