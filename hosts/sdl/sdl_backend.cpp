@@ -24,8 +24,6 @@ using host::translate_text;
 namespace {
 
 constexpr char window_title[] = "Botling Nim";
-// The sound device's own buffer: about 11 ms at 48 kHz.
-constexpr Uint16 device_buffer_samples = 512;
 
 // SDL falls back to drivers that show nothing (offscreen, dummy) when there
 // is no display; they count as a display only when asked for by name, as
@@ -37,10 +35,6 @@ bool real_display_driver() {
   if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   return asked && SDL_strcasecmp(asked, driver) == 0;
-}
-
-std::uint32_t argb(Rgb c) {
-  return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
 }
 
 }  // namespace
@@ -103,40 +97,6 @@ bool SdlBackend::open_display(Machine& machine) {
   open_sound();
   present(true);
   return true;
-}
-
-void SdlBackend::open_sound() {
-  QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound at all: play silently
-  // Opened once to learn that there is a device; closed again while silent.
-  if (!open_sound_device()) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
-  }
-  sound_available_ = true;
-  audio_feed_.emplace(machine_->now());
-}
-
-// The device runs only while sound is made: even paused, SDL's sound thread
-// would wake about a hundred times a second to play silence.
-bool SdlBackend::open_sound_device() {
-  SDL_AudioSpec wanted{};
-  wanted.freq = AudioFeed::sample_rate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = 1;
-  wanted.samples = device_buffer_samples;
-  SDL_AudioSpec obtained{};
-  // SDL converts if the device wants another format.
-  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (audio_device_ == 0) return false;
-  SDL_PauseAudioDevice(audio_device_, 0);
-  return true;
-}
-
-void SdlBackend::close_sound_device() {
-  if (audio_device_ == 0) return;
-  SDL_CloseAudioDevice(audio_device_);
-  audio_device_ = 0;
 }
 
 void SdlBackend::close_display(Machine&) { shut_down(); }
@@ -308,29 +268,6 @@ void SdlBackend::service() {
   if (title_message_.expired(wall)) show_title();
 }
 
-void SdlBackend::feed_sound() {
-  SpeakerSignal& signal = machine_->speaker().signal();
-  if (!audio_feed_) {
-    signal.discard_before(machine_->now());
-    return;
-  }
-  const bool sounding = audio_feed_->sounding(signal, queued_samples());
-  if (sounding && audio_device_ == 0) open_sound_device();
-  if (!sounding) close_sound_device();
-  audio_feed_->feed(signal, machine_->now(), *this);
-}
-
-std::int64_t SdlBackend::queued_samples() {
-  if (audio_device_ == 0) return 0;
-  return static_cast<std::int64_t>(SDL_GetQueuedAudioSize(audio_device_) / sizeof(std::int16_t));
-}
-
-void SdlBackend::queue(std::span<const std::int16_t> samples) {
-  if (audio_device_ == 0) return;  // the device would not open again: the sound is lost
-  SDL_QueueAudio(audio_device_, samples.data(),
-                 static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
-}
-
 void SdlBackend::handle_event(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -488,90 +425,6 @@ void SdlBackend::hold_while_paused() {
   if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 0);
   pacer_.start(machine_->now(), wall_now());
   show_title();
-}
-
-bool SdlBackend::frame_waiting() const {
-  if (!window_ || !machine_) return false;
-  return redraw_needed_ || !frame_presented_ ||
-         machine_->screen().change_count() != presented_changes_;
-}
-
-void SdlBackend::present(bool even_if_unchanged) {
-  if (!window_ || !machine_) return;
-  const CgaScreen& screen = machine_->screen();
-  const bool changed = !frame_presented_ || screen.change_count() != presented_changes_;
-  if (!changed && !even_if_unchanged) return;
-  const virtual_time::Nanoseconds wall = wall_now();
-  if (!even_if_unchanged && !frame_gate_.may_show(wall)) return;
-  const auto rgb = screen.colours();
-  std::array<std::uint32_t, 4> colours{};
-
-  if (x11_) {
-    // The server still reads the last frame: its completion wakes the
-    // window, and this frame goes then.
-    if (x11_->busy(wall)) return;
-    if (const auto target = x11_->target()) {
-      for (std::size_t i = 0; i < 4; ++i) colours[i] = x11_->pixel(rgb[i]);
-      const std::vector<Rectangle> painted =
-          painter_.paint(screen.pixels(), colours, *target, even_if_unchanged || x11_->fresh());
-      x11_->send(painted, wall);
-      presented_changes_ = screen.change_count();
-      frame_presented_ = true;
-      redraw_needed_ = false;
-      frame_gate_.shown(wall);
-      return;
-    }
-    // No shared image could be had (at a new size): SDL's surface from now on.
-    x11_.reset();
-    even_if_unchanged = true;
-  }
-
-  // Asked for at every frame: SDL makes a new one after a change of size
-  // and hands back the same one otherwise.
-  surface_ = SDL_GetWindowSurface(window_);
-  if (!surface_) return;
-  if (surface_->format->BytesPerPixel == 4) {
-    for (std::size_t i = 0; i < 4; ++i)
-      colours[i] = SDL_MapRGB(surface_->format, rgb[i].r, rgb[i].g, rgb[i].b);
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    const PixelTarget target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
-                             surface_->w, surface_->h};
-    const std::vector<Rectangle> painted =
-        painter_.paint(screen.pixels(), colours, target, even_if_unchanged);
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    if (!painted.empty()) {
-      std::vector<SDL_Rect> rects;
-      rects.reserve(painted.size());
-      for (const Rectangle& r : painted) rects.push_back({r.x, r.y, r.w, r.h});
-      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-    }
-  } else {
-    paint_unusual_surface();
-  }
-  presented_changes_ = screen.change_count();
-  frame_presented_ = true;
-  redraw_needed_ = false;
-  frame_gate_.shown(wall);
-}
-
-// A window surface that is not of 32 bits: SDL converts and scales the
-// whole picture.
-void SdlBackend::paint_unusual_surface() {
-  const CgaScreen& screen = machine_->screen();
-  const auto colours = screen.colours();
-  const std::uint32_t lookup[4] = {argb(colours[0]), argb(colours[1]), argb(colours[2]),
-                                   argb(colours[3])};
-  const auto& pixels = screen.pixels();
-  for (std::size_t i = 0; i < pixels.size(); ++i) frame_[i] = lookup[pixels[i] & 3];
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
-      frame_.data(), screen_width, screen_height, 32, screen_width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (!picture) return;
-  const Rectangle place = letterbox(surface_->w, surface_->h);
-  SDL_Rect target{place.x, place.y, place.w, place.h};
-  SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-  SDL_BlitScaled(picture, nullptr, surface_, &target);
-  SDL_FreeSurface(picture);
-  SDL_UpdateWindowSurface(window_);
 }
 
 }  // namespace botnim::sdl
