@@ -116,16 +116,4 @@ bool write_png_rgb(const std::filesystem::path& path, int width, int height,
   return ok;
 }
 
-bool write_screen_png(const std::filesystem::path& path, const CgaScreen& screen,
-                      std::string* error) {
-  const auto colours = screen.colours();
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(static_cast<std::size_t>(screen_width) * screen_height * 3);
-  for (const std::uint8_t colour : screen.pixels()) {
-    const Rgb& c = colours[colour & 3];
-    rgb.insert(rgb.end(), {c.r, c.g, c.b});
-  }
-  return write_png_rgb(path, screen_width, screen_height, rgb, error);
-}
-
 }  // namespace botnim
