@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "machine/image_buffer.h"
 #include "tools/replay/replay.h"
 #include "tools/sprites/sprite_png.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "shell/program_state.h"
 #include "tools/replay/replay.h"
 #include "whole_run_fixture.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "machine/png_file.h"
 #include "tools/replay/replay.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "machine/virtual_time.h"
 
 namespace botnim {

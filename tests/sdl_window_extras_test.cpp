@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_backend.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "hosts/sdl/key_delivery.h"
 #include "hosts/sdl/key_recording.h"
 #include "hosts/sdl/letterbox.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "machine/machine.h"
 
 namespace botnim {

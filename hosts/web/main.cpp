@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "hosts/web/web_backend.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"

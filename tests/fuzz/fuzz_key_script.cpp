@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/common/key_script.h"
 #include "machine/cga_screen.h"
 #include "shell/program_state.h"
 
