@@ -23,10 +23,11 @@ native=${BOTNIM_NATIVE_BUILD:-$root/build}
 web=${BOTNIM_WEB_BUILD:-$root/build-web}
 
 # Debian's packages: the native tools' dependencies, emscripten, node, and
-# for the tests the headless browser.
+# for the tests the headless browser, the headed one with an X server of its
+# own and real key events.
 bash scripts/install-deps.sh
 packages=(emscripten nodejs)
-if [[ $mode == test ]]; then packages+=(npm chromium-headless-shell); fi
+if [[ $mode == test ]]; then packages+=(npm chromium-headless-shell chromium xvfb xdotool); fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
@@ -50,7 +51,7 @@ if [[ ! -f $native/CMakeCache.txt ]]; then
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$native" -j "$jobs" --target botnim_font botnim_game_files botnim_settings_file \
-  botnim-replay
+  botnim-replay botnim-sprites
 
 # emcc needs Debian's node modules (acorn) for its optimiser.
 export NODE_PATH=/usr/share/nodejs
