@@ -218,9 +218,11 @@
   const positions = botnimKeyTable.places;
   const MODIFIER_POSITIONS = botnimKeyTable.modifierPlaces;
   const ACTION = botnimKeyTable.actions;
-  // Keys whose browser meaning the game's use overrides (help, scrolling,
-  // focus moves); others (F5, F11, Ctrl combinations) keep the browser's.
-  const GAME_OWNED = /^(F1|Space|Enter|Escape|Tab|Backspace|Arrow|Home|End|Page|Digit|Key|Numpad|Minus|Equal|Slash|Quote)/;
+  // Keys whose browser meaning the game's use overrides (help, scrolling);
+  // others (F5, F11, Ctrl combinations) keep the browser's. Tab goes to the
+  // game, which has no use for it, and moves the focus as well: it is the
+  // keyboard's way to the page's own buttons.
+  const GAME_OWNED = /^(F1|Space|Enter|Escape|Backspace|Arrow|Home|End|Page|Digit|Key|Numpad|Minus|Equal|Slash|Quote)/;
 
   const held = new Set();
   // The modifiers as the program takes them: 1 Shift, 2 Ctrl, 4 left Alt,
