@@ -3,7 +3,8 @@
 #   bash scripts/web.sh          installs what is missing, builds, serves the
 #                                site on localhost and prints its address
 #   bash scripts/web.sh build    the same without serving: build-web/site/
-#   bash scripts/web.sh test     builds, then runs the browser tests
+#   bash scripts/web.sh test     builds, then runs the browser tests (headless,
+#                                headed under Xvfb, axe-core and Lighthouse)
 # The native build (build/, or BOTNIM_NATIVE_BUILD) supplies the font table,
 # the 42 game files and botnim-replay; the page itself is built with
 # Debian's emscripten into build-web/ (or BOTNIM_WEB_BUILD). PORT picks the
@@ -67,9 +68,14 @@ case "$mode" in
     ;;
   test)
     cd tests/web
-    if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modules ]]; then
+    if [[ ! -d node_modules/lighthouse ]] || [[ package-lock.json -nt node_modules ]]; then
       npm ci --no-audit --no-fund --loglevel=error
     fi
-    exec node web_test.mjs --site "$web/site" --native "$native"
+    # The headless suite, the headed one (a window on an X server of its
+    # own), axe-core and the key tables side by side; then Lighthouse, whose
+    # performance score times the page's main thread, alone.
+    export BOTNIM_SITE="$web/site" BOTNIM_NATIVE="$native"
+    node --test --test-concurrency=4 web_test.mjs headed_test.mjs axe_test.mjs key_table_test.mjs
+    exec node --test lighthouse_test.mjs
     ;;
 esac

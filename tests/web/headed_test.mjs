@@ -197,17 +197,41 @@ test('full screen on a phone shows the screen and every on-screen key', async ()
   await context.close();
 });
 
-test('on an insecure origin (no AudioWorklet) the first key reaches the game', async () => {
+test('the first key reaches the game whatever the sound can do', async (t) => {
   const port = new URL(server.origin).port;
-  const { context, page, problems } = await openPage(`http://${TEST_HOST}:${port}/index.html`);
-  assert.equal(await page.evaluate(() => window.isSecureContext), false);
-  await waitForMenu(page);
-  await page.keyboard.press('6');
-  await waitForLine(page, 'Set palette:  Number 3');
-  // The sound runs on the page's thread instead.
-  await page.waitForFunction(() => botnimPage.audioRunning(), null, { timeout: 5000 });
-  assert.deepEqual(problems, []);
-  await context.close();
+  const cases = [
+    {
+      name: 'an insecure origin (no AudioWorklet): the sound plays on the page\'s thread',
+      url: `http://${TEST_HOST}:${port}/index.html`,
+      check: async (page) => {
+        assert.equal(await page.evaluate(() => window.isSecureContext), false);
+        await page.waitForFunction(() => botnimPage.audioRunning(), null, { timeout: 5000 });
+      },
+    },
+    {
+      name: 'a browser without Web Audio: silent, with a one-line note',
+      url: `${server.origin}/index.html`,
+      before: () => { delete window.AudioContext; delete window.webkitAudioContext; },
+      check: async (page) => {
+        const note = await page.textContent('#message');
+        assert.match(note, /^No sound \(.*\): the game plays silently\.$/);
+        assert.equal(await page.isVisible('#message'), true);
+      },
+    },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+      if (c.before) await context.addInitScript(c.before);
+      const { page, problems } = await openPage(c.url, {}, context);
+      await waitForMenu(page);
+      await page.keyboard.press('6');
+      await waitForLine(page, 'Set palette:  Number 3');
+      await c.check(page);
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
 });
 
 test('the site installs, updates online and plays offline', async () => {
