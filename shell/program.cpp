@@ -37,6 +37,7 @@ void take_settings(ProgramState& program) {
     program.options.palette = default_palette;
     program.speed_mark = default_speed_mark;
   }
+  program.settings_taken = true;
 }
 
 // The orderly end: the live values go back into CONFIG.BOT (when it was

@@ -12,7 +12,6 @@
 // clang-format off
 EM_JS(void, page_draw, (const std::uint32_t* rgba, int x, int y, int w, int h),
       { botnimPage.draw(rgba, x, y, w, h); });
-EM_JS(void, page_say, (int row, const char* line), { botnimPage.say(row, UTF8ToString(line)); });
 EM_JS(void, page_terminal, (const char* text), { botnimPage.terminal(UTF8ToString(text)); });
 EM_JS(int, page_audio_running, (), { return botnimPage.audioRunning() ? 1 : 0; });
 EM_JS(double, page_audio_queued, (), { return botnimPage.audioQueued(); });
@@ -52,7 +51,10 @@ constexpr Nanoseconds feed_horizon = 100 * ms;
 
 WebBackend::WebBackend(Options options)
     : options_(std::move(options)), rgba_(static_cast<std::size_t>(screen_width) * screen_height) {
-  if (options_.script) script_.emplace(*options_.script, true, options_.clock_seconds);
+  if (options_.script) {
+    script_.emplace(*options_.script, true, options_.clock_seconds);
+    if (options_.time_limit_ms) script_->set_time_limit_ms(*options_.time_limit_ms);
+  }
 }
 
 bool WebBackend::open_display(Machine& machine) {
@@ -260,7 +262,7 @@ void WebBackend::present(bool even_if_unchanged) {
     frame_presented_ = true;
     frame_gate_.shown(wall);
   }
-  for (const auto& [row, line] : text_.changed_lines()) page_say(row, line.c_str());
+  if (presented_) presented_();
 }
 
 void WebBackend::draw_band(const Band& band) {
@@ -304,7 +306,7 @@ int WebBackend::key_down(const host::KeyDown& key, const char* text) {
 void WebBackend::key_up(int place) { typematic_.released(place); }
 
 bool WebBackend::live_settings(std::uint8_t* six_bytes) const {
-  if (script_ || !program_ || !text_.settings_read()) return false;
+  if (script_ || !program_ || !program_->settings_taken) return false;
   const auto bytes = settings_bytes({.delay_count = program_->delay_count,
                                      .palette = program_->options.palette,
                                      .speed_mark = program_->speed_mark});

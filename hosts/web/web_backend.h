@@ -10,6 +10,7 @@
 // (the same keys at the same virtual times, so the same trace and sound),
 // paced to the wall clock so it can be watched, or as fast as it goes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,7 +22,6 @@
 #include "hosts/common/pacer.h"
 #include "hosts/common/typematic.h"
 #include "hosts/headless/headless_backend.h"
-#include "hosts/web/screen_text.h"
 #include "machine/machine.h"
 #include "machine/speaker_audio.h"
 #include "shell/program_state.h"
@@ -31,9 +31,10 @@ namespace botnim::web {
 class WebBackend : public Backend, private host::AudioSink {
  public:
   struct Options {
-    std::optional<KeyScript> script;  // a scripted run
-    std::uint32_t clock_seconds = 0;  // the scripted run's clock
-    bool paced = true;                // false: a scripted run as fast as it goes
+    std::optional<KeyScript> script;            // a scripted run
+    std::uint32_t clock_seconds = 0;            // the scripted run's clock
+    bool paced = true;                          // false: a scripted run as fast as it goes
+    std::optional<std::int64_t> time_limit_ms;  // a scripted run stops there
   };
   explicit WebBackend(Options options);
 
@@ -59,7 +60,9 @@ class WebBackend : public Backend, private host::AudioSink {
   // a quit would save).
   bool live_settings(std::uint8_t* six_bytes) const;
 
-  ScreenText& screen_text() { return text_; }
+  // Called after every frame shown (and at every service while the screen
+  // stands still): the page's read-aloud takes what changed there.
+  void set_presented(std::function<void()> presented) { presented_ = std::move(presented); }
   // Shows the screen as it stands and reads out what changed.
   void present_now() { present(true); }
 
@@ -99,7 +102,7 @@ class WebBackend : public Backend, private host::AudioSink {
   bool quiet_ = false;    // the feed is making no samples (silence)
   bool sounding_ = true;  // the browser's audio must run
 
-  ScreenText text_;
+  std::function<void()> presented_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
   std::uint64_t presented_changes_ = 0;
   bool frame_presented_ = false;
