@@ -106,6 +106,10 @@ case "$mode" in
     if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modules ]]; then
       quietly npm ci --no-audit --no-fund --loglevel=error
     fi
-    exec node web_test.mjs --site "$web/site" --native "$native"
+    status=0
+    for file in web_test.mjs program_test.mjs; do
+      node "$file" --site "$web/site" --native "$native" || status=1
+    done
+    exit $status
     ;;
 esac

@@ -1,7 +1,6 @@
 // The page's read-aloud, from the program's values: the text cells the
 // print services fill, and what ReadAloud makes of them and of the game's
-// records in whole runs on the headless machine, looked at every 16 ms of
-// virtual time as the page looks at every frame.
+// records in whole runs on the headless machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +63,13 @@ TEST(ScreenText, ChangedLinesInTheOrderTheyChangedEachOnce) {
   EXPECT_TRUE(text.changed_lines().empty());
   cells.print(2, 6, "Row 1");
   EXPECT_EQ(text.changed_lines().size(), 1u);
+  // Blanked in pieces: what is left of the row is no news.
+  cells.print(2, 30, "Take 7");
+  EXPECT_EQ(text.changed_lines().size(), 1u);
+  cells.print(2, 6, "        ");
+  EXPECT_TRUE(text.changed_lines().empty());
+  cells.print(2, 30, "Take 3");
+  ASSERT_EQ(text.changed_lines().size(), 1u);
   // A code outside plain ASCII reads as a space.
   cells.print(5, 30, "a\x18z");
   EXPECT_EQ(text.line(5), "a z");
@@ -99,8 +105,9 @@ TEST(ScreenText, ALongScreenSeenBeforeIsNotReadWholeAgain) {
   EXPECT_EQ(text.changed_lines().size(), 1u);
 }
 
-// A backend that plays a key script and hands what the read-aloud tells at
-// every frame's time to the test.
+// A backend that plays a key script and hands what the read-aloud tells to
+// the test whenever virtual time moves on: the most often the page could
+// look, so a line caught half printed or half blanked shows.
 class ListeningBackend : public Backend {
  public:
   ListeningBackend(const std::string& keys, std::uint32_t clock)
@@ -119,16 +126,27 @@ class ListeningBackend : public Backend {
   }
   void key_read(Machine& m) override { script_.key_read(m); }
   void time_advanced(Machine& m) override {
-    if (m.now() - last_frame_ >= frame) take(m);
+    if (m.now() - last_frame_ >= frame_) take(m);
     script_.time_advanced(m);
   }
 
  private:
-  static constexpr virtual_time::Nanoseconds frame = 16'000'000;
+  // The page looks at every frame, or more often: at every service.
+  virtual_time::Nanoseconds frame_ = 0;
+  static constexpr virtual_time::Nanoseconds read_after = 120'000'000;
+  virtual_time::Nanoseconds last_told_ = -read_after;
   void take(Machine& m) {
     last_frame_ = m.now();
     if (!read_aloud_) return;
-    for (auto& spoken : read_aloud_->news()) told.push_back(std::move(spoken));
+    // As the page merges them: a line of the same key as the one just
+    // before it, while that one waits to be read, replaces it.
+    for (auto& spoken : read_aloud_->news()) {
+      if (!told.empty() && told.back().key == spoken.key && m.now() - last_told_ < read_after)
+        told.back() = std::move(spoken);
+      else
+        told.push_back(std::move(spoken));
+      last_told_ = m.now();
+    }
   }
   HeadlessBackend script_;
   ReadAloud* read_aloud_ = nullptr;
@@ -200,8 +218,11 @@ TEST(ReadAloud, TheComputersTurnComesBeforeItsMoveAndNothingStray) {
   EXPECT_EQ(t[static_cast<std::size_t>(turn + 1)].rfind("Row ", 0), 0u) << joined(t);
   EXPECT_NE(t[static_cast<std::size_t>(turn + 1)].find(", Take "), std::string::npos) << joined(t);
   EXPECT_EQ(t[static_cast<std::size_t>(turn + 2)].rfind("Row 1: 0, Row 2: ", 0), 0u) << joined(t);
-  // Nothing of the echo told in pieces.
-  for (const auto& line : t) EXPECT_NE(line.rfind("Take ", 0), 0u) << joined(t);
+  // Nothing of the echo told in pieces, nor half blanked ("Take 1").
+  for (const auto& line : t) {
+    EXPECT_FALSE(line.size() == 6 && line.rfind("Take ", 0) == 0) << joined(t);
+    EXPECT_FALSE(line.size() == 5 && line.rfind("Row ", 0) == 0) << joined(t);
+  }
 }
 
 TEST(ReadAloud, ARefusedMoveIsToldAsRefusedAndWhoIsAskedAgain) {
@@ -221,7 +242,7 @@ TEST(ReadAloud, ARefusedMoveIsToldAsRefusedAndWhoIsAskedAgain) {
 }
 
 TEST(ReadAloud, SpeedChangesAreToldTheSettingsReadIsNot) {
-  const Told run = run_told("+ + - wait:500");
+  const Told run = run_told("+ wait:300 + wait:300 - wait:500");
   const auto& t = run.texts;
   EXPECT_EQ(std::count_if(t.begin(), t.end(),
                           [](const std::string& s) { return s.rfind("Faster: speed ", 0) == 0; }),

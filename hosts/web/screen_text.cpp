@@ -21,6 +21,14 @@ std::string plain(const std::string& cells) {
   return out;
 }
 
+// Whether `now` only lacks some of what `before` had: a row being blanked
+// in pieces (the move's echo, "Row 1" first, then "Take 7") is no news.
+bool partly_erased(const std::string& now, const std::string& before) {
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (now[i] != ' ' && (i >= before.size() || before[i] != now[i])) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string spoken_line(const std::string& cells) {
@@ -79,6 +87,11 @@ std::vector<std::pair<int, std::string>> ScreenText::changed_lines() {
         told_ = left->second;
     }
     if (now == told_[index] && !first_of_screen) continue;
+    // Part of what was read, the rest blanked: the row is being erased or
+    // printed again in pieces. The fuller text stays what the row is
+    // compared with until the row is blank or holds something new.
+    const bool blank = now.find_first_not_of(' ') == std::string::npos;
+    if (!first_of_screen && !blank && partly_erased(now, told_[index])) continue;
     told_[index] = now;
     std::string text = spoken_line(now);
     if (has_words(text)) out.emplace_back(r, std::move(text));

@@ -24,7 +24,8 @@ class ScreenText {
 
   // The lines changed since the last call that hold a letter or digit now,
   // in the order of their latest change: row and text, trimmed, a wide gap
-  // within the row read as a comma.
+  // within the row read as a comma. A row that holds only part of what was
+  // read there (being blanked, or printed again, in pieces) is not told.
   std::vector<std::pair<int, std::string>> changed_lines();
   // Row `row` (1-based) as it stands, trimmed.
   std::string line(int row) const;

@@ -345,22 +345,24 @@
 
   // ---- Read aloud ----
   const READ_AFTER_MS = 120;
-  const pendingLines = new Map();
   let sayTimer = 0;
-  // Told in the order they came; a later line of the same key (a screen row
-  // printed in pieces) replaces the earlier one where it stands.
+  // Told in the order they came; a line of the same key as the one just
+  // before it (a screen row printed in pieces) replaces that one.
+  const pending = [];
   function readOut() {
     clearTimeout(sayTimer);
-    for (const text of pendingLines.values()) {
+    for (const { text } of pending) {
       const p = document.createElement('p');
       p.textContent = text;
       said.appendChild(p);
     }
-    pendingLines.clear();
+    pending.length = 0;
     while (said.childElementCount > LINES_KEPT) said.firstElementChild.remove();
   }
   function tell(key, text) {
-    pendingLines.set(key, text);
+    const last = pending[pending.length - 1];
+    if (last && last.key === key) last.text = text;
+    else pending.push({ key, text });
     clearTimeout(sayTimer);
     sayTimer = setTimeout(readOut, READ_AFTER_MS);
   }
