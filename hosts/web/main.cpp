@@ -26,6 +26,7 @@
 #include "machine/speaker_audio.h"
 #include "shell/program.h"
 #include "shell/program_state.h"
+#include "shell/settings_file.h"
 
 // clang-format off
 EM_JS(void, page_refuse, (const char* message), { botnimPage.refuse(UTF8ToString(message)); });
@@ -164,11 +165,17 @@ int main(int argc, char** argv) {
 
   int status = 0;
   botnim::ProgramState program;
-  backend.set_program(&program);
   botnim::web::ReadAloud read_aloud(machine.text_cells(), program);
   the_read_aloud = &read_aloud;
   backend.set_presented([&read_aloud] {
     for (const auto& spoken : read_aloud.news()) page_say(spoken.key.c_str(), spoken.text.c_str());
+  });
+  // Once the program has taken its settings, the ones a quit would save.
+  backend.set_live_settings([&program]() -> std::optional<std::array<std::uint8_t, 6>> {
+    if (!program.settings_taken) return std::nullopt;
+    return botnim::settings_bytes({.delay_count = program.delay_count,
+                                   .palette = program.options.palette,
+                                   .speed_mark = program.speed_mark});
   });
   std::string failure;
   {
