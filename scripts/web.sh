@@ -8,7 +8,8 @@
 #   bash scripts/web.sh build    the same without serving: build-web/site/
 #                                and the whole game in one file,
 #                                build-web/botling-nim.html
-#   bash scripts/web.sh test     builds, then runs the browser tests
+#   bash scripts/web.sh test     builds, then runs the browser tests (headless,
+#                                headed under Xvfb, axe-core and Lighthouse)
 # The native build (build/, or BOTNIM_NATIVE_BUILD) supplies the font table,
 # the 42 game files and botnim-replay; the page itself is built with
 # Debian's emscripten into build-web/ (or BOTNIM_WEB_BUILD). PORT picks the
@@ -51,10 +52,11 @@ quietly() {
 
 # Debian's packages the page needs: a compiler and libpng for the native
 # tools (font table, game files, botnim-replay), the PC's 8x8 font they
-# take, emscripten and node; for the tests the headless browser and npm.
+# take, emscripten and node; for the tests npm, the headless browser, the
+# headed one with an X server of its own and real key events.
 packages=(build-essential cmake pkg-config libpng-dev console-data console-setup-linux
   emscripten nodejs)
-if [[ $mode == test ]]; then packages+=(npm chromium-headless-shell); fi
+if [[ $mode == test ]]; then packages+=(npm chromium-headless-shell chromium xvfb xdotool); fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
@@ -81,7 +83,7 @@ if [[ ! -f $native/CMakeCache.txt ]]; then
     -DBOTNIM_TESTS=OFF
 fi
 quietly cmake --build "$native" -j "$jobs" --target botnim_font botnim_game_files \
-  botnim_settings_file botnim-replay
+  botnim_settings_file botnim-replay botnim-sprites
 
 # emcc needs Debian's node modules (acorn) for its optimiser.
 export NODE_PATH=/usr/share/nodejs
@@ -99,17 +101,19 @@ case "$mode" in
         "installing the page need https or localhost."
     fi
     echo "Serving it; open the address below (Ctrl+C ends)."
-    exec node hosts/web/serve.mjs "$web/site" "${PORT:-0}" "$host"
+    exec node hosts/web/serve.mjs "$web/site" "${PORT:-0}" --host "$host"
     ;;
   test)
     cd tests/web
-    if [[ ! -d node_modules/playwright-core ]] || [[ package-lock.json -nt node_modules ]]; then
+    if [[ ! -d node_modules/lighthouse ]] || [[ package-lock.json -nt node_modules ]]; then
       quietly npm ci --no-audit --no-fund --loglevel=error
     fi
-    status=0
-    for file in web_test.mjs program_test.mjs; do
-      node "$file" --site "$web/site" --native "$native" || status=1
-    done
-    exit $status
+    # The headless suites, the headed one (a window on an X server of its
+    # own), axe-core and the key tables side by side; then Lighthouse, whose
+    # performance score times the page's main thread, alone.
+    export BOTNIM_SITE="$web/site" BOTNIM_NATIVE="$native"
+    node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs axe_test.mjs \
+      key_table_test.mjs
+    exec node --test lighthouse_test.mjs
     ;;
 esac

@@ -1,16 +1,28 @@
 // A static server for the site folder, for playing and testing on this
-// machine: node hosts/web/serve.mjs SITE_DIR [PORT] [HOST]. Port 0 (the
-// default) takes a free one; HOST is the address to listen on (127.0.0.1
-// unless told). The address is printed on the first line of the output.
-// Any static host serves the folder as well; this one also sends the
-// page's security headers and answers only for the host name it serves.
+// machine:
+//   node hosts/web/serve.mjs SITE_DIR [PORT] [--host ADDR] [--name NAME]...
+// Port 0 (the default) takes a free one; ADDR is the address to listen on
+// (127.0.0.1 unless told: a LAN address serves phones). Requests must name
+// the server as it is reached: ADDR:PORT, localhost:PORT beside 127.0.0.1,
+// or NAME:PORT for each name given (one a resolver maps to ADDR). The
+// address is printed on the first line of the output. Any static host
+// serves the folder as well; this one also sends the page's security
+// headers.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, relative, resolve, sep, isAbsolute } from 'node:path';
 
-const root = resolve(process.argv[2] || '.');
-const port = Number(process.argv[3] || 0);
-const host = process.argv[4] || '127.0.0.1';
+const positional = [];
+let host = '127.0.0.1';
+const names = [];
+for (let i = 2; i < process.argv.length; ++i) {
+  const arg = process.argv[i];
+  if (arg === '--host') host = process.argv[++i];
+  else if (arg === '--name') names.push(process.argv[++i]);
+  else positional.push(arg);
+}
+const root = resolve(positional[0] || '.');
+const port = Number(positional[1] || 0);
 const LARGEST_FILE = 64 * 1024 * 1024;
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
@@ -91,6 +103,7 @@ if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.
     allowedHosts.add(`${name}:${bound}`.toLowerCase());
     // localhost and 127.0.0.1 name the same place.
     if (host === '127.0.0.1') allowedHosts.add(`localhost:${bound}`);
+    for (const other of names) allowedHosts.add(`${other}:${bound}`.toLowerCase());
     handler = serve(allowedHosts);
     console.log(`http://${name}:${bound}/`);
   });

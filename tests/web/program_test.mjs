@@ -3,52 +3,36 @@
 // quit and Play again, a finished script, refused and failed runs), the
 // read-aloud region, the one-file build opened from disk, and the test
 // server's refusals. No test may see a security-policy violation.
-//   node program_test.mjs --site build-web/site --native build
+//   node --test program_test.mjs (BOTNIM_SITE, BOTNIM_NATIVE: see lib/harness.mjs)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, cpSync, rmSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join, resolve, dirname } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { site, native, headlessShell, startServer } from './lib/harness.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const option = (name, fallback) => {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : fallback;
-};
-const site = resolve(option('--site', join(here, '../../build-web/site')));
-const native = resolve(option('--native', join(here, '../../build')));
-const browserPath = option('--browser', '/usr/bin/chromium-headless-shell');
 const oneFile = join(site, '../botling-nim.html');
-const serverScript = join(here, '../../hosts/web/serve.mjs');
 const scratch = mkdtempSync(join(tmpdir(), 'botnim-program-'));
 
 const servers = [];
 let origin;
 let browser;
 
-// A server of the site folder; resolves to its address without the slash.
-function startServer(folder) {
-  const server = spawn(process.execPath, [serverScript, folder, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  servers.push(server);
-  return new Promise((resolveOrigin, reject) => {
-    server.stdout.once('data', (data) => resolveOrigin(String(data).trim().replace(/\/$/, '')));
-    server.once('exit', () => reject(new Error('the server ended')));
-  });
-}
-
 before(async () => {
-  origin = await startServer(site);
-  browser = await chromium.launch({ executablePath: browserPath,
-    args: ['--autoplay-policy=no-user-gesture-required', '--allow-file-access-from-files'] });
+  const server = await startServer();
+  servers.push(server);
+  origin = server.origin;
+  browser = await chromium.launch({ executablePath: headlessShell(),
+    args: ['--autoplay-policy=no-user-gesture-required'] });
 });
 
 after(async () => {
   if (browser) await browser.close();
-  for (const server of servers) server.kill();
+  for (const server of servers) await server.stop();
   rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -303,7 +287,9 @@ test('the test server keeps to its folder and its host name and sends the policy
   writeFileSync(join(folder, 'index.html'), '<!doctype html><title>x</title>');
   mkdirSync(join(scratch, 'site-secret'));
   writeFileSync(join(scratch, 'site-secret', 'x.txt'), 'secret');
-  const address = await startServer(folder);
+  const server = await startServer(folder);
+  servers.push(server);
+  const address = server.origin;
   const ok = await get(address, '/index.html');
   assert.equal(ok.status, 200);
   assert.equal(ok.headers['x-content-type-options'], 'nosniff');

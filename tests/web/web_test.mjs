@@ -2,24 +2,19 @@
 // playwright-core): scripted runs against botnim-replay, games typed and
 // tapped, the help page, palettes, settings across a reload, screenshots,
 // sound and refused addresses.
-//   node web_test.mjs --site build-web/site --native build
+//   node web_test.mjs --site build-web/site --native build  (or lib/harness.mjs's settings)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, cpSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve, dirname } from 'node:path';
+import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { headlessShell, native, site } from './lib/harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const option = (name, fallback) => {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? process.argv[at + 1] : fallback;
-};
-const site = resolve(option('--site', join(here, '../../build-web/site')));
-const native = resolve(option('--native', join(here, '../../build')));
-const browserPath = option('--browser', '/usr/bin/chromium-headless-shell');
+const browserPath = headlessShell();
 const replay = join(native, 'botnim-replay');
 // The shipped game files, as the page preloads them.
 const shippedGame = join(site, '../game');

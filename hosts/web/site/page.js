@@ -16,14 +16,14 @@
 
   const body = document.body;
   const canvas = document.getElementById('screen');
-  // A low-latency canvas: its changes reach the screen without a full trip
-  // through the page's compositing, which without a GPU costs a good part of
-  // every frame.
-  const context = canvas.getContext('2d', { desynchronized: true });
+  // An ordinary canvas, composited with the page. A low-latency
+  // (desynchronized) one saves a little CPU without a GPU, but on some
+  // compositors it never reaches the screen at all: the page stayed black.
+  const context = canvas.getContext('2d', { desynchronized: false });
   const picture = context.createImageData(320, 200);
   const message = document.getElementById('message');
   const said = document.getElementById('said');
-  const stage = document.getElementById('stage');
+  const gameArea = document.getElementById('game');
   const muteButton = document.getElementById('mute');
 
   function setState(state) { body.dataset.state = state; }
@@ -74,9 +74,18 @@
   }
 
   // ---- Sound ----
+  // The speaker's samples go to an AudioWorklet, or where the page gets none
+  // (an insecure origin) to a ScriptProcessorNode on the page's thread. With
+  // no audio at all, or a start the browser keeps blocked, the game plays on
+  // silently with a note; a key that starts the sound reaches the game
+  // whatever the sound does.
+  const SCRIPT_BLOCK = 2048;  // samples per ScriptProcessorNode callback
+  const BLOCKED_AFTER_MS = 2000;
   let audioContext = null;
-  let speaker = null;
+  let speaker = null;  // { send(message, transfer) } once the player is ready
   let gain = null;
+  let soundFailed = false;
+  let soundNote = null;  // the note on screen about the sound, if any
   let muted = false;
   let sent = 0;
   let report = { received: 0, played: 0, underruns: 0, loud: 0, queued: 0, playing: false };
@@ -88,33 +97,85 @@
   let paused = false;
   let soundLive = false;
 
+  function soundNoteShown(text) {
+    soundNote = text;
+    show(text, 'note');
+  }
+
+  function noSound(why) {
+    soundFailed = true;
+    speaker = null;
+    soundNoteShown(`No sound (${why}): the game plays silently.`);
+  }
+
+  function connectPlayer(node) {
+    gain = audioContext.createGain();
+    gain.gain.value = muted ? 0 : 1;
+    node.connect(gain).connect(audioContext.destination);
+  }
+
+  function workletPlayer() {
+    // The one-file page carries the worklet as a data: address (file://
+    // pages may load those, not blob: ones).
+    const workletAddress = window.botnimOneFile ? window.botnimOneFile.worklet : 'speaker-worklet.js';
+    return audioContext.audioWorklet.addModule(workletAddress).then(() => {
+      const node = new AudioWorkletNode(audioContext, 'botnim-speaker', { outputChannelCount: [1] });
+      node.port.onmessage = (event) => { report = event.data; reportAt = performance.now(); };
+      connectPlayer(node);
+      return { send: (message, transfer) => node.port.postMessage(message, transfer || []) };
+    });
+  }
+
+  function scriptPlayer() {
+    const queue = new window.BotnimSpeakerQueue();
+    const node = audioContext.createScriptProcessor(SCRIPT_BLOCK, 0, 1);
+    node.onaudioprocess = (event) => {
+      queue.fill(event.outputBuffer.getChannelData(0));
+      report = queue.report();
+      reportAt = performance.now();
+    };
+    connectPlayer(node);
+    return { send: (message) => queue.take(message) };
+  }
+
+  function resumeSound() {
+    audioContext.resume().catch(() => {});
+    setTimeout(() => {
+      if (!soundFailed && !paused && audioContext.state !== 'running')
+        soundNoteShown('No sound yet: the browser has not let the page start its audio.');
+    }, BLOCKED_AFTER_MS);
+  }
+
   function startSound() {
+    if (soundFailed) return;
     if (audioContext) {
-      if (audioContext.state === 'suspended' && !paused) audioContext.resume();
-      return;
-    }
-    const AudioContextType = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContextType || !window.AudioWorkletNode) {
-      show('No sound: this browser cannot play generated sound (AudioWorklet).', 'note');
-      audioContext = 'none';
+      if (audioContext.state === 'suspended' && !paused) resumeSound();
       return;
     }
     try {
+      const AudioContextType = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextType) {
+        noSound('this browser cannot play generated sound');
+        return;
+      }
       audioContext = new AudioContextType({ sampleRate: SAMPLE_RATE });
+      audioContext.addEventListener('statechange', () => {
+        if (audioContext.state === 'running' && soundNote && message.textContent === soundNote) {
+          message.hidden = true;
+          soundNote = null;
+        }
+      });
+      const worklet = audioContext.audioWorklet && window.AudioWorkletNode;
+      const ready = worklet ? workletPlayer() : Promise.resolve().then(scriptPlayer);
+      ready.catch((error) => {
+        console.warn('No AudioWorklet, sound on the page\'s thread:', error.message);
+        return scriptPlayer();
+      }).then((player) => { if (!soundFailed) speaker = player; })
+        .catch((error) => noSound(error.message));
+      resumeSound();
     } catch (error) {
-      show('No sound: ' + error.message, 'note');
-      audioContext = 'none';
-      return;
+      noSound(error.message);
     }
-    const workletAddress = window.botnimOneFile ? window.botnimOneFile.worklet : 'speaker-worklet.js';
-    audioContext.audioWorklet.addModule(workletAddress).then(() => {
-      speaker = new AudioWorkletNode(audioContext, 'botnim-speaker', { outputChannelCount: [1] });
-      gain = audioContext.createGain();
-      gain.gain.value = muted ? 0 : 1;
-      speaker.connect(gain).connect(audioContext.destination);
-      speaker.port.onmessage = (event) => { report = event.data; reportAt = performance.now(); };
-    }).catch((error) => show('No sound: ' + error.message, 'note'));
-    audioContext.resume();
   }
 
   // The button is pressed while the sound is on, as its label says. The
@@ -147,9 +208,11 @@
     }, 'image/png');
   }
 
+  // Full screen shows the whole game area: the screen and the keys with it,
+  // which on a phone are the only keys there are.
   function toggleFullScreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (gameArea.requestFullscreen) gameArea.requestFullscreen().catch(() => {});
   }
 
   // ---- Settings: CONFIG.BOT's six bytes in localStorage ----
@@ -188,26 +251,14 @@
   }
 
   // ---- Keys ----
-  // Keyboard places by the DOM's key codes, as USB numbers them.
-  const positions = { Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45,
-    Equal: 46, BracketLeft: 47, BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52,
-    Backquote: 53, Comma: 54, Period: 55, Slash: 56, CapsLock: 57, PrintScreen: 70,
-    ScrollLock: 71, Pause: 72, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77,
-    PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumLock: 83,
-    NumpadDivide: 84, NumpadMultiply: 85, NumpadSubtract: 86, NumpadAdd: 87, NumpadEnter: 88,
-    Numpad0: 98, NumpadDecimal: 99, IntlBackslash: 100, ControlLeft: 224, ShiftLeft: 225,
-    AltLeft: 226, MetaLeft: 227, ControlRight: 228, ShiftRight: 229, AltRight: 230,
-    MetaRight: 231 };
-  for (let i = 0; i < 26; ++i) positions['Key' + String.fromCharCode(65 + i)] = 4 + i;
-  for (let i = 1; i <= 9; ++i) positions['Digit' + i] = 29 + i;
-  positions.Digit0 = 39;
-  for (let i = 1; i <= 12; ++i) positions['F' + i] = 57 + i;
-  for (let i = 1; i <= 9; ++i) positions['Numpad' + i] = 88 + i;
-  const MODIFIER_POSITIONS = [224, 225, 226, 227, 228, 229, 230, 231, 57, 71, 83];
-  const ACTION = { ignore: 0, codes: 1, textFollows: 2, fullScreen: 3, screenshot: 4 };
-  // Keys whose browser meaning the game's use overrides (help, scrolling,
-  // focus moves); others (F5, F11, Ctrl combinations) keep the browser's.
-  const GAME_OWNED = /^(F1|Space|Enter|Escape|Tab|Backspace|Arrow|Home|End|Page|Digit|Key|Numpad|Minus|Equal|Slash|Quote)/;
+  const positions = botnimKeyTable.places;
+  const MODIFIER_POSITIONS = botnimKeyTable.modifierPlaces;
+  const ACTION = botnimKeyTable.actions;
+  // Keys whose browser meaning the game's use overrides (help, scrolling);
+  // others (F5, F11, Ctrl combinations) keep the browser's. Tab goes to the
+  // game, which has no use for it, and moves the focus as well: it is the
+  // keyboard's way to the page's own buttons.
+  const GAME_OWNED = /^(F1|Space|Enter|Escape|Backspace|Arrow|Home|End|Page|Digit|Key|Numpad|Minus|Equal|Slash|Quote)/;
 
   const held = new Set();
   // The modifiers as the program takes them: 1 Shift, 2 Ctrl, 4 left Alt,
@@ -241,14 +292,34 @@
     return true;
   }
 
-  // Sends a key going down to the program; returns the action it took.
+  // Sends a key going down to the program; returns the action it took. The
+  // export is called directly: it only queues the key, and its answer is
+  // needed now, while the event can still be kept from the browser. (ccall
+  // would answer with a Promise whenever the program is napping.)
   function keyDown(position, key, modifiers) {
-    if (!Module._botnim_key_down) return ACTION.ignore;
+    if (!Module._botnim_key_down || body.dataset.state !== 'running') return ACTION.ignore;
     const text = [...key].length === 1 ? key : '';
-    const action = Module.ccall('botnim_key_down', 'number',
-      ['number', 'number', 'number', 'string'], [position, layoutLetter(key), modifiers, text]);
+    const stack = Module.stackSave();
+    let action;
+    try {
+      const size = lengthBytesUTF8(text) + 1;
+      const at = Module.stackAlloc(size);
+      stringToUTF8(text, at, size);
+      action = Module._botnim_key_down(position, layoutLetter(key), modifiers, at);
+    } finally {
+      Module.stackRestore(stack);
+    }
     wakeProgram();
     return action;
+  }
+
+  // Whatever the sound does, the key has reached the game first.
+  function startSoundQuietly() {
+    try {
+      startSound();
+    } catch (error) {
+      console.warn('sound:', error);
+    }
   }
 
   function keyUp(position) {
@@ -262,7 +333,6 @@
     const target = event.target;
     // A focused button takes its own Enter and Space.
     if (target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
-    startSound();
     if (event.code === 'PrintScreen' || event.code === 'F12') {
       printScreenDown = event.code === 'PrintScreen';
       event.preventDefault();
@@ -279,7 +349,8 @@
     }
     if (MODIFIER_POSITIONS.includes(position)) return;
     const action = keyDown(position, event.key, modifierBits(event));
-    if (action === ACTION.fullScreen) {
+    startSoundQuietly();
+    if (action === ACTION.toggleFullScreen) {
       event.preventDefault();
       toggleFullScreen();
     } else if (action === ACTION.codes && GAME_OWNED.test(event.code) && !event.ctrlKey) {
@@ -315,25 +386,26 @@
     let down = false;
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();  // no focus, no text selection
-      startSound();
       down = true;
       keyDown(position, key, 0);
+      startSoundQuietly();
     });
     const release = () => { if (down) { down = false; keyUp(position); } };
     button.addEventListener('pointerup', release);
     button.addEventListener('pointercancel', release);
     button.addEventListener('pointerleave', release);
-    // Keyboard users who move to the button with Tab.
+    // A screen reader's activation (the keys take no Tab focus: the
+    // keyboard's own keys do their work).
     button.addEventListener('click', (event) => {
       if (event.detail !== 0) return;  // a pointer's click: sent on pointerdown
-      startSound();
       keyDown(position, key, 0);
       keyUp(position);
+      startSoundQuietly();
     });
   }
   for (const button of document.querySelectorAll('#tools button'))
     button.addEventListener('mousedown', (event) => event.preventDefault());
-  muteButton.addEventListener('click', () => { startSound(); setMuted(!muted); rememberSound(); });
+  muteButton.addEventListener('click', () => { startSoundQuietly(); setMuted(!muted); rememberSound(); });
   setMuted(rememberedMute());
   document.getElementById('shot').addEventListener('click', screenshot);
   document.getElementById('full').addEventListener('click', toggleFullScreen);
@@ -408,11 +480,11 @@
       const samples = HEAP16.subarray(at >> 1, (at >> 1) + count);
       const floats = new Float32Array(count);
       for (let i = 0; i < count; ++i) floats[i] = samples[i] / 32768;
-      speaker.port.postMessage(floats, [floats.buffer]);
+      speaker.send(floats, [floats.buffer]);
       sent += count;
     },
     // The program makes no samples in silence: running dry is then no gap.
-    audioIdle(idle) { if (speaker) speaker.port.postMessage(idle ? 'idle' : 'busy'); },
+    audioIdle(idle) { if (speaker) speaker.send(idle ? 'idle' : 'busy'); },
     audioActive(active) {
       if (!speaker) return;
       if (active && paused) {
@@ -420,7 +492,7 @@
         audioContext.resume();
       } else if (!active && !paused) {
         paused = true;
-        speaker.port.postMessage('pause');
+        speaker.send('pause');
         // The worklet drops what it holds; until it reports again, count
         // everything sent as played.
         report = { ...report, played: sent, queued: 0, playing: false };
@@ -432,7 +504,7 @@
     failed(text) { fail('Botling Nim stopped: ' + text); },
     ended(status, wasScripted) {
       readOut();
-      if (speaker) speaker.port.postMessage('stop');
+      if (speaker) speaker.send('stop');
       if (!wasScripted) {
         try { storeSettings(FS.readFile('/game/CONFIG.BOT')); } catch (error) { /* none written */ }
       }
@@ -489,6 +561,14 @@
     const reason = event.reason && event.reason.message ? event.reason.message : String(event.reason);
     if (body.dataset.state !== 'error') fail('Botling Nim stopped: ' + reason);
   });
+
+  // ---- Offline: a service worker keeps the site (https or localhost only) ----
+  if ('serviceWorker' in navigator && !window.botnimOneFile) {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('service-worker.js')
+        .catch((error) => console.warn('The site is not kept for offline play:', error.message));
+    });
+  }
 
   // ---- Start ----
   if (refusal) {
