@@ -34,13 +34,21 @@ window.botnimOneFile = {
   },
 };
 `;
-const scripts = [carried, inElement(text('page.js'), 'script'), inElement(text('botnim.js'), 'script')];
+let page = text('index.html');
+// The page's own scripts, in the order index.html has them, the program's
+// script after page.js (which sets up Module for it).
+const scriptTags = [...page.matchAll(/<script src="([^"]+)"><\/script>\n?/g)];
+if (!scriptTags.some((tag) => tag[1] === 'page.js')) throw new Error('index.html has no page.js');
+const scripts = [carried];
+for (const [, name] of scriptTags) {
+  scripts.push(inElement(text(name), 'script'));
+  if (name === 'page.js') scripts.push(inElement(text('botnim.js'), 'script'));
+}
 const style = inElement(text('page.css'), 'style');
 const policy = ["default-src 'none'", `script-src ${scripts.map(hash).join(' ')} 'wasm-unsafe-eval' data:`,
   `style-src ${hash(style)}`, 'img-src data: blob:', "object-src 'none'", "base-uri 'none'",
   "form-action 'none'"].join('; ');
 
-let page = text('index.html');
 const replaceOnce = (pattern, replacement) => {
   if (!pattern.test(page)) throw new Error(`index.html has no ${pattern}`);
   page = page.replace(pattern, () => replacement);
@@ -48,7 +56,8 @@ const replaceOnce = (pattern, replacement) => {
 replaceOnce(/<meta http-equiv="Content-Security-Policy"[^>]*>/,
   `<meta http-equiv="Content-Security-Policy" content="${policy}">`);
 replaceOnce(/<link rel="stylesheet" href="page.css">/, `<style>${style}</style>`);
-replaceOnce(/<script src="page.js"><\/script>/, scripts.map((s) => `<script>${s}</script>`).join('\n'));
+for (const [tag] of scriptTags) page = page.replace(tag, '');
+page = page.replace('</body>', () => scripts.map((source) => `<script>${source}</script>\n`).join('') + '</body>');
 // What needs a server (the manifest, the icons' files) stays out.
 page = page.replace(/<link rel="(manifest|icon|apple-touch-icon)"[^>]*>\n?/g, '');
 if (existsSync(join(site, 'licenses.txt'))) {

@@ -118,6 +118,15 @@ test('untrusted scripts are refused or stopped with a message naming why', async
   }
 });
 
+test('an error that escapes ends the run in the error state with a message', async () => {
+  const opened = await openPage('');
+  await waitForState(opened.page, 'running');
+  await opened.page.evaluate(() => setTimeout(() => { throw new Error('a fault in the page'); }, 0));
+  await waitForState(opened.page, 'error', 5000);
+  assert.equal(await messageText(opened.page), 'Botling Nim stopped: Uncaught Error: a fault in the page');
+  await closePage(opened);
+});
+
 test('after a quit the keys are off and Play again runs a new game in the page', async () => {
   const opened = await openPage('');
   const { page } = opened;
