@@ -44,7 +44,7 @@ void draw_glyph(CgaScreen& screen, int row, int column, unsigned char code) {
       pixel = value;
     }
   }
-  if (changed) screen.mark_changed();
+  if (changed) screen.mark_changed(top, 8);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/sdl/letterbox.h"
+#include "hosts/sdl/window_size.h"
 
 namespace botnim::sdl {
 

@@ -18,17 +18,16 @@
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
-#include "hosts/common/frame_gate.h"
+#include "hosts/common/frame_pipeline.h"
 #include "hosts/common/key_translation.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/scripted_keys.h"
 #include "hosts/common/typematic.h"
 #include "machine/machine.h"
-#include "machine/speaker_audio.h"
 
 namespace botnim::web {
 
-class WebBackend : public Backend, private host::AudioSink {
+class WebBackend : public Backend, private host::PacingHost, private host::AudioSink {
  public:
   struct Options {
     std::optional<KeyScript> script;            // a scripted run
@@ -70,24 +69,22 @@ class WebBackend : public Backend, private host::AudioSink {
   void present_now() { present(true); }
 
  private:
+  // PacingHost
+  virtual_time::Nanoseconds wall_now() override;
+  void nap(virtual_time::Nanoseconds duration) override;
+  void service() override;
+  bool stopping() override { return false; }
+  host::WakeTimes wake_times() override;
+  bool keys_ready(Machine& machine) override { return !machine.keys().empty(); }
+  std::optional<virtual_time::Nanoseconds> longest_busy_spell() const override;
   // AudioSink
   std::int64_t queued_samples() override;
   void queue(std::span<const std::int16_t> samples) override;
 
-  virtual_time::Nanoseconds wall_now() const;
-  void nap(virtual_time::Nanoseconds duration);
-  void pace(Machine& machine);
-  void service();
-  void present(bool even_if_unchanged);
-  struct Band {
-    bool open = false;
-    int top = 0, bottom = 0, left = 0, right = 0;
-  };
-  void draw_band(const Band& band);
+  // Shows a due frame (all of the screen: `whole`) and reads out what changed.
+  void present(bool whole);
   void feed_sound();
   void push_codes(host::KeyCodes codes);
-  // How long a nap may last before something needs doing.
-  virtual_time::Nanoseconds nap_bound(virtual_time::Nanoseconds wanted) const;
 
   Options options_;
   std::optional<host::ScriptedKeys> script_;
@@ -96,22 +93,13 @@ class WebBackend : public Backend, private host::AudioSink {
   host::Pacer pacer_;
   host::Typematic typematic_;
   std::optional<host::AudioFeed> audio_feed_;
-  // A scripted run keeps the speaker's whole history for its sound file, so
-  // its samples are made here without dropping what has been played.
-  SpeakerAudio script_audio_;
-  std::int64_t script_next_sample_ = 0;
-  std::vector<std::int16_t> samples_;
   bool audio_was_running_ = false;
   bool quiet_ = false;    // the feed is making no samples (silence)
   bool sounding_ = true;  // the browser's audio must run
 
   std::function<void()> presented_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
-  std::uint64_t presented_changes_ = 0;
-  bool frame_presented_ = false;
-  host::FrameGate frame_gate_;
-  virtual_time::Nanoseconds last_yield_ = 0;
-  virtual_time::Nanoseconds last_service_ = 0;
+  host::FramePipeline frames_;
 };
 
 }  // namespace botnim::web
