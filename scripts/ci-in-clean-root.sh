@@ -32,7 +32,7 @@ mirror=${BOTNIM_DEB_MIRROR:-}
 if [[ -z $mirror ]]; then
   mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
     awk '/^URIs:/ {for (i = 2; i <= NF; i++) print $i} /^deb / {for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) {print $i; break}}' |
-    grep -E '/debian/?$' | grep -v security | head -n1)
+    grep -E '/debian/?$' | grep -v security | head -n1 || true)
 fi
 mirror=${mirror:-http://deb.debian.org/debian}
 mirror=${mirror%/}
