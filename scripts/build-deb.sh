@@ -10,6 +10,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$source_dir/build-deb}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
+bash "$source_dir/scripts/install-deps.sh" --deb >&2
 
 # The flags Debian builds its packages with: fortified functions, stack
 # protector, read-only relocations, immediate binding.

@@ -30,15 +30,7 @@ build=$source_dir/build-bench
 seconds=${MEASURE_SECONDS:-5}
 speeds=${MEASURE_SPEEDS:-"32000 5000 1"}
 
-bash scripts/install-deps.sh --test
-extra=()
-for p in time libxtst-dev libxdamage-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || extra+=("$p")
-done
-if ((${#extra[@]})); then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-    --no-install-recommends "${extra[@]}" >/dev/null
-fi
+bash scripts/install-deps.sh --measure
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 if [[ -n ${MEASURE_BOTNIM:-} ]]; then

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 
 jobs=$(nproc)
-common=(-DBOTNIM_WERROR=ON -DBOTNIM_BENCH=OFF)
+common=(-DBOTNIM_WERROR=ON -DBOTNIM_BENCH=OFF -DBOTNIM_TESTS=ON)
 echo "== building (normal, sanitizers, fuzz targets) =="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${common[@]}" >/dev/null
 cmake --build build -j "$jobs"
