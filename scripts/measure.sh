@@ -57,11 +57,9 @@ cleanup() {
 trap cleanup EXIT
 
 # An X server of our own on a display it picks itself.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+source tests/scripts/lib/x_server.sh
+x_start_server 1920x1080x24 "$work" || { echo "$x_error" >&2; exit 1; }
+xvfb_pid=$x_server_pid
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # The window opens as measured, whatever size a player last left theirs at.
 export XDG_CONFIG_HOME=$work/config
