@@ -26,7 +26,7 @@ web=${BOTNIM_WEB_BUILD:-$root/build-web}
 # for the tests the headless browser.
 if [[ $mode == test ]]; then bash scripts/install-deps.sh --web-test; else bash scripts/install-deps.sh --web; fi
 
-jobs=$(nproc)
+jobs=${BOTNIM_JOBS:-$(nproc)}
 # The native tools and files the page takes (no need for the whole build).
 if [[ ! -f $native/CMakeCache.txt ]]; then
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOTNIM_WITH_SDL=OFF -DBOTNIM_TESTS=OFF \
