@@ -36,11 +36,12 @@ started=$SECONDS
 step() { echo "== $* [$((SECONDS - started)) s] =="; }
 failed=()
 
-common=(-DBOTNIM_WERROR=ON -DBOTNIM_BENCH=OFF -DBOTNIM_TESTS=ON)
+common=(-DBOTNIM_WERROR=ON -DBOTNIM_BENCH=OFF)
 step "building (normal, sanitizers, fuzz targets) with $jobs jobs"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${common[@]}" >/dev/null
+# The tests are asked for by name: a tree first made by play.sh has them off.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOTNIM_TESTS=ON "${common[@]}" >/dev/null
 cmake --build build -j "$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBOTNIM_SANITIZE=ON "${common[@]}" >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBOTNIM_SANITIZE=ON -DBOTNIM_TESTS=ON "${common[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBOTNIM_FUZZ=ON -DBOTNIM_TESTS=OFF -DBOTNIM_WITH_SDL=OFF "${common[@]}" >/dev/null
