@@ -9,7 +9,7 @@
 #     --play      building and playing the game (scripts/play.sh)
 #     --test      everything scripts/test.sh builds and runs
 #     --web       the page: emscripten, node (scripts/web.sh)
-#     --web-test  the page's browser tests: npm and a headless Chromium
+#     --web-test  the page's browser tests: npm, Chromium, an X server
 #     --deb       building the Debian package (scripts/build-deb.sh)
 #     --bench     the benchmarks (scripts/bench.sh)
 #     --measure   the window's measurements (scripts/measure.sh)
@@ -41,9 +41,10 @@ test_packages=(
   debootstrap lintian wget          # the Debian package, installed in a clean root
 )
 # The page is built with emscripten from the native tools' font table and
-# game files; its tests drive a headless Chromium from node.
+# game files; its tests drive Chromium from node, headless, and headed in an
+# X server of their own with real key events.
 web_packages=("${tool_packages[@]}" emscripten nodejs)
-web_test_packages=(npm chromium-headless-shell)
+web_test_packages=(npm chromium-headless-shell chromium xvfb xdotool)
 # Their build trees configure the tests too.
 gtest_packages=(libgtest-dev googletest)
 bench_packages=("${gtest_packages[@]}" libbenchmark-dev)

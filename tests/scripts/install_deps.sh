@@ -101,7 +101,7 @@ expect_advice "$play_group"
 run "install-deps --web-test, sudo works" works "emscripten build-essential cmake pkg-config libpng-dev" \
   bash scripts/install-deps.sh --web-test
 [[ $status == 0 ]] || fail "$what: status $status: $(cat "$work/notes/err")"
-[[ $calls == *"apt-get install -y -qq --no-install-recommends console-data console-setup-linux nodejs npm chromium-headless-shell"* ]] ||
+[[ $calls == *"apt-get install -y -qq --no-install-recommends console-data console-setup-linux nodejs npm chromium-headless-shell chromium xvfb xdotool"* ]] ||
   fail "$what: installed otherwise: $calls"
 [[ $calls == *"sudo env"* ]] || fail "$what: apt-get was not run through sudo: $calls"
 
