@@ -44,7 +44,9 @@ int finish(ProgramState& program, bool save) {
     program.settings = {.delay_count = program.delay_count,
                         .palette = program.options.palette,
                         .speed_mark = program.speed_mark};
-    save_settings(program.settings);
+    // The game says nothing when the file cannot be written; the reason
+    // is kept for a host that may.
+    program.settings_not_saved = save_settings(program.settings);
   }
   restore_start_mode();
   return 0;
