@@ -50,29 +50,10 @@ quietly() {
   fi
 }
 
-# Debian's packages the page needs: a compiler and libpng for the native
-# tools (font table, game files, botnim-replay), the PC's 8x8 font they
-# take, emscripten and node; for the tests npm, the headless browser, the
-# headed one with an X server of its own and real key events.
-packages=(build-essential cmake pkg-config libpng-dev console-data console-setup-linux
-  emscripten nodejs)
-if [[ $mode == test ]]; then packages+=(npm chromium-headless-shell chromium xvfb xdotool); fi
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-    # A node from elsewhere (nodesource) also provides npm.
-    if [[ $p == npm ]] && command -v npm >/dev/null; then continue; fi
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  sudo=()
-  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
-  echo "Installing: ${missing[*]}"
-  quietly "${sudo[@]}" apt-get update -qq
-  quietly "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-    --no-install-recommends "${missing[@]}"
-fi
+# Debian's packages the page needs, and only those (scripts/install-deps.sh's
+# groups): the native tools' compiler, libpng and console fonts, emscripten
+# and node; for the tests npm, Chromium (headless and headed) and an X server.
+if [[ $mode == test ]]; then bash scripts/install-deps.sh --web-test; else bash scripts/install-deps.sh --web; fi
 
 jobs=${BOTNIM_JOBS:-$(nproc)}
 echo "Building the native tools in $native and the page in $web (log: $log)"
@@ -80,7 +61,7 @@ echo "Building the native tools in $native and the page in $web (log: $log)"
 # nor for the window's libraries when the tree is made here).
 if [[ ! -f $native/CMakeCache.txt ]]; then
   quietly cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOTNIM_WITH_SDL=OFF \
-    -DBOTNIM_TESTS=OFF
+    -DBOTNIM_TESTS=OFF -DBOTNIM_BENCH=OFF
 fi
 quietly cmake --build "$native" -j "$jobs" --target botnim_font botnim_game_files \
   botnim_settings_file botnim-replay botnim-sprites
