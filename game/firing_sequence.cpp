@@ -167,12 +167,25 @@ void refuse(Sequence& s) {
   }
 }
 
+void note_judgement(GameRecords& records, std::int16_t standing, bool carried_out) {
+  records.turn.move_done = carried_out ? 1 : 0;
+  JudgedMove& judged = records.judged;
+  ++judged.serial;
+  judged.row = records.turn.chosen_row;
+  judged.take = records.turn.take_count;
+  judged.standing = standing;
+  judged.carried_out = records.turn.move_done;
+}
+
 }  // namespace
 
 bool run_firing_sequence(GameTable& table) {
   const TurnState& turn = table.records.turn;
   // A row that is not on the board has no gunner to answer it.
-  if (turn.chosen_row < 1 || turn.chosen_row > 3) return false;
+  if (turn.chosen_row < 1 || turn.chosen_row > 3) {
+    note_judgement(table.records, 0, false);
+    return false;
+  }
   Sequence s{table, static_cast<std::int16_t>(gunner_slot(turn.chosen_row))};
   RowRecord& record = table.records.rows[static_cast<std::size_t>(turn.chosen_row)];
 
@@ -188,6 +201,7 @@ bool run_firing_sequence(GameTable& table) {
     carry_out(s, record);
   else
     refuse(s);
+  note_judgement(table.records, standing, legal);
   return legal;
 }
 

@@ -10,12 +10,13 @@ constexpr std::int16_t player_one = 1;
 constexpr std::int16_t player_two = 2;
 constexpr std::int16_t computer_player = 3;
 
+// Each run's start values, which the menu changes.
 struct GameOptions {
-  std::int16_t first_player = 1;   // 1, 2 or 3
-  std::int16_t second_player = 2;  // 2 or 3
-  std::int16_t skill = 2;          // 1 [Bright], 2 [Normal], 3 [Stupid]
-  std::int16_t palette = 2;        // 0-3
-  std::int16_t sound_on = 1;       // 1 or 0
+  std::int16_t first_player = player_one;   // 1, 2 or 3
+  std::int16_t second_player = player_two;  // 2 or 3
+  std::int16_t skill = 2;                   // 1 [Bright], 2 [Normal], 3 [Stupid]
+  std::int16_t palette = 2;                 // 0-3
+  std::int16_t sound_on = 1;                // 1 or 0
 };
 
 // One row of the board; records 1-3 are the rows from top to bottom, record 0
@@ -40,6 +41,18 @@ struct TurnState {
   std::int16_t take_count = 0;              // 1-7
   std::int16_t move_number = 0;             // turn of the current game, from 1
   std::array<std::int16_t, 3> row_order{};  // all 0 until the computer's first draw
+  std::int16_t move_done = 0;               // the last attempt: 1 carried out, 0 refused
+};
+
+// The last attempt the firing sequence judged, kept for hosts that tell the
+// game as it goes (the page's read-aloud): the turn state moves on to the
+// next attempt at once, this stays until the next judgement.
+struct JudgedMove {
+  std::uint32_t serial = 0;  // attempts judged so far in the run
+  std::int16_t row = 0;
+  std::int16_t take = 0;
+  std::int16_t standing = 0;  // the row's count when it was judged
+  std::int16_t carried_out = 0;
 };
 
 // The game's own records: the board's rows, the computer's column sums and
@@ -48,6 +61,7 @@ struct GameRecords {
   RowTally rows;
   ColumnSums column_sums;
   TurnState turn;
+  JudgedMove judged;
 };
 
 }  // namespace botnim

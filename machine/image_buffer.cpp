@@ -44,7 +44,7 @@ bool apply_image(CgaScreen& screen, int x, int y, const ImageBuffer& image, Imag
       target[column] = value;
     }
   }
-  if (changed) screen.mark_changed();
+  if (changed) screen.mark_changed(y, h);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "machine/key_queue.h"
 #include "machine/random_generator.h"
 #include "machine/speaker_ports.h"
+#include "machine/text_cells.h"
 #include "machine/virtual_time.h"
 
 namespace botnim {
@@ -60,6 +61,9 @@ class Machine {
   Backend& backend() { return backend_; }
   CgaScreen& screen() { return screen_; }
   const CgaScreen& screen() const { return screen_; }
+  // The characters printed on the screen, cell by cell.
+  TextCells& text_cells() { return text_cells_; }
+  const TextCells& text_cells() const { return text_cells_; }
   KeyQueue& keys() { return keys_; }
   RandomGenerator& random() { return random_; }
   SpeakerPorts& speaker() { return speaker_; }
@@ -96,6 +100,7 @@ class Machine {
  private:
   Backend& backend_;
   CgaScreen screen_;
+  TextCells text_cells_;
   KeyQueue keys_;
   RandomGenerator random_;
   SpeakerPorts speaker_;
@@ -108,7 +113,6 @@ class Machine {
 // The machine the program's operations act on. Exactly one is installed at a
 // time, by a MachineScope.
 Machine& machine();
-bool machine_installed();
 
 class MachineScope {
  public:

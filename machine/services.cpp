@@ -44,7 +44,7 @@ void draw_glyph(CgaScreen& screen, int row, int column, unsigned char code) {
       pixel = value;
     }
   }
-  if (changed) screen.mark_changed();
+  if (changed) screen.mark_changed(top, 8);
 }
 
 }  // namespace
@@ -58,6 +58,7 @@ int enter_graphics_mode() {
   }
   m.set_mode(Machine::Mode::cga);
   m.screen().clear();
+  m.text_cells().clear();
   m.screen().set_palette(1);
   m.screen().set_background(0);
   m.text_row = 1;
@@ -92,6 +93,7 @@ void clear_screen() {
   m.trace("clear");
   if (m.mode() == Machine::Mode::cga) {
     m.screen().clear();
+    m.text_cells().clear();
     m.spend(vt::clear_screen);
   }
   m.text_row = 1;
@@ -127,6 +129,7 @@ void print_text_args(std::string_view format, std::span<const int> args) {
     placed += ch;
     ++m.text_column;
   }
+  m.text_cells().print(row, column, placed);
   m.trace("text " + std::to_string(row) + " " + std::to_string(column) + " " +
           quote_for_trace(placed));
   m.spend(vt::text_per_character * static_cast<vt::Nanoseconds>(placed.size()));
@@ -135,6 +138,8 @@ void print_text_args(std::string_view format, std::span<const int> args) {
 void put_image(int x, int y, const ImageBuffer& image, ImageAction action) {
   Machine& m = machine();
   const bool drawn = apply_image(m.screen(), x, y, image, action);
+  if (drawn && action == ImageAction::copy)
+    m.text_cells().cover(x, y, image.width_bits() / 2, image.height());
   if (m.tracing()) {
     m.trace("image " + (image.name.empty() ? std::string("-") : image.name) + " " +
             std::to_string(x) + " " + std::to_string(y) +

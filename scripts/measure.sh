@@ -11,6 +11,7 @@
 #   MEASURE_SECONDS=10 scripts/measure.sh
 #   MEASURE_SPEEDS="5000" scripts/measure.sh
 #   MEASURE_BOTNIM=/path/to/botnim scripts/measure.sh   # another build of the program
+#   MEASURE_JOBS=4 scripts/measure.sh   # build jobs (default 8)
 #
 # For each speed (the delay_count of CONFIG.BOT: 32000 slowest, 5000, 1
 # fastest) it starts botnim, times its window and the first menu frame,
@@ -30,22 +31,14 @@ build=$source_dir/build-bench
 seconds=${MEASURE_SECONDS:-5}
 speeds=${MEASURE_SPEEDS:-"32000 5000 1"}
 
-bash scripts/install-deps.sh --test
-extra=()
-for p in time libxtst-dev libxdamage-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || extra+=("$p")
-done
-if ((${#extra[@]})); then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-    --no-install-recommends "${extra[@]}" >/dev/null
-fi
+bash scripts/install-deps.sh --measure
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 if [[ -n ${MEASURE_BOTNIM:-} ]]; then
   # Another build of the program: only the probe and the image files are needed from here.
-  cmake --build "$build" -j "$(nproc)" --target botnim-frame-probe >/dev/null
+  cmake --build "$build" -j "${MEASURE_JOBS:-8}" --target botnim-frame-probe >/dev/null
 else
-  cmake --build "$build" -j "$(nproc)" >/dev/null
+  cmake --build "$build" -j "${MEASURE_JOBS:-8}" >/dev/null
 fi
 botnim=${MEASURE_BOTNIM:-$build/botnim}
 probe=$build/bench/botnim-frame-probe
@@ -65,11 +58,9 @@ cleanup() {
 trap cleanup EXIT
 
 # An X server of our own on a display it picks itself.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+source tests/scripts/lib/x_server.sh
+x_start_server 1920x1080x24 "$work" || { echo "$x_error" >&2; exit 1; }
+xvfb_pid=$x_server_pid
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # The window opens as measured, whatever size a player last left theirs at.
 export XDG_CONFIG_HOME=$work/config
@@ -99,27 +90,29 @@ cpu_ns() {
 wakeups() {
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
 }
-# Over the next N seconds: share of one core (percent), wake-ups a second,
-# and the probe's frames, pixels and rectangles a second sent to the window.
+# Over the next N seconds: share of one core (percent) of botnim and of the X
+# server (what the window's frames cost it), botnim's wake-ups a second, and
+# the probe's frames, pixels and rectangles a second sent to the window.
 # Threads that end during the span take their counts with them; the span is
 # marked "*" when the set of threads changed.
 sample() {
-  local pid=$1 span=$2 a b w0 w1 t0 t1 tasks0 tasks1 traffic
+  local pid=$1 span=$2 a b xa xb w0 w1 t0 t1 tasks0 tasks1 traffic
   tasks0=$(ls /proc/"$pid"/task | tr '\n' ' ')
-  a=$(cpu_ns "$pid"); w0=$(wakeups "$pid"); t0=$(date +%s%N)
+  a=$(cpu_ns "$pid"); xa=$(cpu_ns "$xvfb_pid"); w0=$(wakeups "$pid"); t0=$(date +%s%N)
   traffic=$("$probe" traffic --seconds "$span")
-  b=$(cpu_ns "$pid"); w1=$(wakeups "$pid"); t1=$(date +%s%N)
+  b=$(cpu_ns "$pid"); xb=$(cpu_ns "$xvfb_pid"); w1=$(wakeups "$pid"); t1=$(date +%s%N)
   tasks1=$(ls /proc/"$pid"/task | tr '\n' ' ')
   local mark=""
   [[ $tasks0 == "$tasks1" ]] || mark="*"
-  awk -v c=$((b - a)) -v w=$((t1 - t0)) -v n=$((w1 - w0)) -v m="$mark" -v t="$traffic" 'BEGIN {
+  awk -v c=$((b - a)) -v x=$((xb - xa)) -v w=$((t1 - t0)) -v n=$((w1 - w0)) -v m="$mark" \
+    -v t="$traffic" 'BEGIN {
     split(t, f, " ")
-    printf "%.2f%s %.0f %s %s\n", 100 * c / w, m, n * 1e9 / w, f[2], f[4] }'
+    printf "%.2f%s %.2f %.0f %s %s\n", 100 * c / w, m, 100 * x / w, n * 1e9 / w, f[2], f[4] }'
 }
 
-row() { printf '%-6s %-5s %9s %8s %9s %8s %8s %11s %11s %11s %8s %5s\n' "$@"; }
-row speed place window_ms first_ms cpu% wakeup/s frames/s pixels/s sweep_med_ms sweep_max_ms \
-  key_ms peak_MiB
+row() { printf '%-6s %-5s %9s %8s %9s %8s %8s %8s %11s %11s %11s %8s %5s\n' "$@"; }
+row speed place window_ms first_ms cpu% xserver% wakeup/s frames/s pixels/s sweep_med_ms \
+  sweep_max_ms key_ms peak_MiB
 for speed in $speeds; do
   rm -rf "$work/play" && cp -r "$build/play" "$work/play"
   write_config "$speed" 2 "$(mark_of "$speed")"
@@ -133,20 +126,20 @@ for speed in $speeds; do
   first=$(awk '/frame_ms/ { print $2 }' "$work/first.out")
   botnim_pid=$(pgrep -P "$time_pid" -x botnim | head -1)
   sleep 1
-  read -r menu_cpu menu_wake menu_frames menu_pixels < <(sample "$botnim_pid" "$seconds")
+  read -r menu_cpu menu_x menu_wake menu_frames menu_pixels < <(sample "$botnim_pid" "$seconds")
   read -r sweep_median sweep_max < <("$probe" changes --seconds "$seconds" |
     awk '{ print $7, $9 }')
   key=$("$probe" latency --key 6 --trials 8 --timeout-ms 5000 | awk '/latency_ms/ { print $3 }')
   xdotool key Return
   sleep 1
-  read -r game_cpu game_wake game_frames game_pixels < <(sample "$botnim_pid" "$seconds")
+  read -r game_cpu game_x game_wake game_frames game_pixels < <(sample "$botnim_pid" "$seconds")
   kill -TERM "$botnim_pid"
   wait "$time_pid" || true
   botnim_pid=
   read -r peak_kib status < <(tail -1 "$work/time.out")
   peak=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
   [[ $status == 0 ]] || echo "botnim ended with status $status" >&2
-  row "$speed" menu "$window" "$first" "$menu_cpu" "$menu_wake" "$menu_frames" "$menu_pixels" \
-    "$sweep_median" "$sweep_max" "$key" "$peak"
-  row "$speed" game - - "$game_cpu" "$game_wake" "$game_frames" "$game_pixels" - - - -
+  row "$speed" menu "$window" "$first" "$menu_cpu" "$menu_x" "$menu_wake" "$menu_frames" \
+    "$menu_pixels" "$sweep_median" "$sweep_max" "$key" "$peak"
+  row "$speed" game - - "$game_cpu" "$game_x" "$game_wake" "$game_frames" "$game_pixels" - - - -
 done

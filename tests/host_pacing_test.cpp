@@ -11,6 +11,8 @@
 #include "hosts/common/frame_gate.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/typematic.h"
+#include "hosts/headless/headless_backend.h"
+#include "machine/machine.h"
 #include "machine/speaker_audio.h"
 
 namespace botnim::host {
@@ -38,6 +40,20 @@ class FakeHost : public PacingHost {
   }
   bool stopping() override { return stop; }
   WakeTimes wake_times() override { return due; }
+  // A key typed at this wall time is ready at the first look after it.
+  std::optional<virtual_time::Nanoseconds> key_typed_at;
+  bool keys_ready(Machine& machine) override {
+    if (key_typed_at && wall >= *key_typed_at) {
+      machine.keys().push(KeyCodes::character('1'));
+      key_typed_at.reset();
+    }
+    return !machine.keys().empty();
+  }
+  // Set: a host that must yield this often (a page).
+  std::optional<virtual_time::Nanoseconds> busy_spell;
+  std::optional<virtual_time::Nanoseconds> longest_busy_spell() const override {
+    return busy_spell;
+  }
   virtual_time::Nanoseconds napped() const {
     virtual_time::Nanoseconds total = 0;
     for (auto d : naps) total += d;
@@ -144,6 +160,88 @@ TEST(HostPacer, AStallIsForgivenAndQuittingStopsTheSleep) {
   EXPECT_TRUE(host.naps.empty());
 }
 
+// The machine whose virtual time the loops move; its own backend only adds
+// time up, so the spends the wait makes are seen as the machine's clock.
+class PacedMachine : public ::testing::Test {
+ protected:
+  HeadlessBackend quiet_backend_;
+  Machine machine_{quiet_backend_};
+};
+
+TEST_F(PacedMachine, AKeyWaitNapsUntilSomethingIsDueAndVirtualTimeRunsWithTheWall) {
+  FakeHost host;
+  Pacer pacer;
+  pacer.start(0, 0);
+  // Silence, nothing due: naps as long as they may be; a key repeat due at
+  // 600 ms cuts one short. The key typed at 700 ms is found after the nap
+  // that reaches it.
+  host.due.key_repeat = 600 * ms;
+  host.key_typed_at = 700 * ms;
+  pacer.wait_for_key(machine_, host);
+  EXPECT_EQ(host.naps, (std::vector<virtual_time::Nanoseconds>{
+                           Pacer::longest_nap, Pacer::longest_nap, 100 * ms, Pacer::longest_nap}));
+  EXPECT_EQ(host.services, 5);
+  EXPECT_FALSE(machine_.keys().empty());
+  // Virtual time followed the wall through the wait, no further.
+  EXPECT_EQ(machine_.now(), host.wall);
+  EXPECT_EQ(pacer.lead(machine_.now(), host.wall), 0);
+}
+
+TEST_F(PacedMachine, AKeyAlreadyWaitingEndsTheWaitWithoutANap) {
+  FakeHost host;
+  Pacer pacer;
+  pacer.start(0, 0);
+  machine_.keys().push(KeyCodes::extended(0, 0x3B));
+  pacer.wait_for_key(machine_, host);
+  EXPECT_TRUE(host.naps.empty());
+  EXPECT_EQ(host.services, 1);
+  EXPECT_EQ(machine_.now(), 0);
+}
+
+TEST(HostPacer, AHostThatMustYieldNapsForNothingWhenBusyTooLong) {
+  struct Case {
+    const char* what;
+    bool paced;
+    std::optional<virtual_time::Nanoseconds> busy_spell;
+    std::size_t yields;  // naps of no length over 300 ms of running behind
+  };
+  const Case cases[] = {
+      {"the window: catches up without a nap", true, std::nullopt, 0},
+      {"the page, behind: yields every 50 ms", true, 50 * ms, 6},
+      {"the page, unpaced: yields every 50 ms", false, 50 * ms, 6},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.busy_spell = c.busy_spell;
+    Pacer pacer;
+    pacer.set_paced(c.paced);
+    pacer.start(0, 0);
+    // The host runs behind: each millisecond of wall time does half a
+    // millisecond of virtual time (unpaced: whatever the lead).
+    for (int step = 1; step <= 300; ++step) {
+      host.wall = step * ms;
+      pacer.keep_in_step(c.paced ? step * ms / 2 : step * 10 * ms, host);
+    }
+    EXPECT_EQ(host.naps, std::vector<virtual_time::Nanoseconds>(c.yields, 0)) << c.what;
+    EXPECT_GE(host.services, 29) << c.what;  // every service_interval all the same
+  }
+}
+
+TEST(HostKeyQueue, TakesAKeyWholeOrNotAtAll) {
+  KeyQueue queue;
+  EXPECT_FALSE(queue.push(KeyCodes{}));  // no codes: nothing
+  EXPECT_TRUE(queue.push(KeyCodes::extended(0xE0, 0x48)));
+  for (int i = 1; i < static_cast<int>(KeyQueue::capacity); ++i)
+    EXPECT_TRUE(queue.push(KeyCodes::character('a')));
+  // Full: an extended key is dropped whole, its prefix does not slip in.
+  EXPECT_FALSE(queue.push(KeyCodes::extended(0, 0x3B)));
+  EXPECT_EQ(queue.keys(), KeyQueue::capacity);
+  EXPECT_EQ(queue.pop_code(), 0xE0);
+  EXPECT_EQ(queue.pop_code(), 0x48);
+  for (int i = 1; i < static_cast<int>(KeyQueue::capacity); ++i) EXPECT_EQ(queue.pop_code(), 'a');
+  EXPECT_TRUE(queue.empty());
+}
+
 // A sound device that plays at a fixed pace from wall time 0.
 class FakeSink : public AudioSink {
  public:
@@ -159,32 +257,43 @@ class FakeSink : public AudioSink {
 };
 
 TEST(HostAudioFeed, SamplesSitAtTheirVirtualTimesWhateverTheChunks) {
-  // Clicks and a tone at known times, like a burst followed by a sweep.
-  SpeakerSignal signal;
-  signal.change(10 * ms, SpeakerSegment::Kind::high, 0);
-  signal.change(11 * ms, SpeakerSegment::Kind::low, 0);
-  signal.change(20 * ms, SpeakerSegment::Kind::square, 477);
-  signal.change(22 * ms, SpeakerSegment::Kind::low, 0);
-  SpeakerSignal whole = signal;  // for one rendering in a single block
+  // Clicks and a tone at known times, like a burst followed by a sweep, then
+  // silence and a second click. A feed that forgets what it played (the
+  // window's) and one that keeps the signal for a sound file afterwards (a
+  // page's scripted run) make the same samples.
+  for (const AudioFeed::Played played : {AudioFeed::Played::forgotten, AudioFeed::Played::kept}) {
+    SpeakerSignal signal;
+    signal.change(10 * ms, SpeakerSegment::Kind::high, 0);
+    signal.change(11 * ms, SpeakerSegment::Kind::low, 0);
+    signal.change(20 * ms, SpeakerSegment::Kind::square, 477);
+    signal.change(22 * ms, SpeakerSegment::Kind::low, 0);
+    signal.change(35 * ms, SpeakerSegment::Kind::high, 0);
+    signal.change(36 * ms, SpeakerSegment::Kind::low, 0);
+    const SpeakerSignal whole = signal;  // for one rendering in a single block
 
-  AudioFeed feed(0);
-  FakeSink sink;
-  // Virtual time advances by uneven steps, as a program's waits do.
-  for (virtual_time::Nanoseconds now = 0; now <= 40 * ms; now += 1'234'567)
-    feed.feed(signal, now, sink);
-  feed.feed(signal, 40 * ms, sink);
-  ASSERT_EQ(sink.received.size(), 40u * 48);  // 48 samples a millisecond, none beyond now
+    AudioFeed feed(0, played);
+    FakeSink sink;
+    // Virtual time advances by uneven steps, as a program's waits do.
+    for (virtual_time::Nanoseconds now = 0; now <= 40 * ms; now += 1'234'567)
+      feed.feed(signal, now, sink);
+    feed.feed(signal, 40 * ms, sink);
+    ASSERT_EQ(sink.received.size(), 40u * 48);  // 48 samples a millisecond, none beyond now
 
-  std::vector<std::int16_t> expected(sink.received.size());
-  SpeakerAudio().render(whole, 0, expected);
-  // Chunk edges may move a period's end by a nanosecond, nothing more.
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    ASSERT_NEAR(sink.received[i], expected[i], 2) << "sample " << i;
-  // The first sound is the click at 10 ms: sample 480.
-  for (std::size_t i = 0; i < 480; ++i) ASSERT_EQ(sink.received[i], 0) << i;
-  EXPECT_GT(sink.received[480], 1000);
-  // What has been played is gone from the signal.
-  EXPECT_LE(signal.segments().size(), 1u);
+    std::vector<std::int16_t> expected(sink.received.size());
+    SpeakerAudio().render(whole, 0, expected);
+    // Chunk edges may move a period's end by a nanosecond, nothing more.
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_NEAR(sink.received[i], expected[i], 2) << "sample " << i;
+    // The first sound is the click at 10 ms: sample 480; the second at 35 ms.
+    for (std::size_t i = 0; i < 480; ++i) ASSERT_EQ(sink.received[i], 0) << i;
+    EXPECT_GT(sink.received[480], 1000);
+    EXPECT_GT(sink.received[35 * 48], 1000);
+    if (played == AudioFeed::Played::forgotten) {
+      EXPECT_LE(signal.segments().size(), 1u);  // what has been played is gone
+    } else {
+      EXPECT_EQ(signal.segments().size(), whole.segments().size());
+    }
+  }
 }
 
 TEST(HostAudioFeed, KeepsTheQueueShortAndSkipsABacklog) {

@@ -10,6 +10,7 @@
 #include "hosts/sdl/event_reads.h"
 #include "hosts/sdl/letterbox.h"
 #include "hosts/sdl/screenshot_name.h"
+#include "hosts/sdl/window_size.h"
 
 namespace botnim::sdl {
 namespace {

@@ -8,7 +8,8 @@ namespace {
 constexpr std::int64_t ns_per_second = 1'000'000'000;
 }
 
-AudioFeed::AudioFeed(virtual_time::Nanoseconds start) : start_(start) {}
+AudioFeed::AudioFeed(virtual_time::Nanoseconds start, Played played)
+    : start_(start), played_(played) {}
 
 virtual_time::Nanoseconds AudioFeed::sample_time(std::int64_t n) {
   return n * ns_per_second / sample_rate;
@@ -28,9 +29,16 @@ bool AudioFeed::quiet(const SpeakerSignal& signal) const {
 
 void AudioFeed::forget_played(SpeakerSignal& signal) {
   const virtual_time::Nanoseconds at = position();
-  for (const SpeakerSegment& segment : signal.segments())
-    if (segment.start < at) level_behind_ = segment.kind;
-  signal.discard_before(at);
+  // The last segment that starts before the position (a kept history is
+  // long; what lies after the position is short).
+  const auto& segments = signal.segments();
+  for (auto segment = segments.rbegin(); segment != segments.rend(); ++segment) {
+    if (segment->start < at) {
+      level_behind_ = segment->kind;
+      break;
+    }
+  }
+  if (played_ == Played::forgotten) signal.discard_before(at);
 }
 
 bool AudioFeed::sounding(const SpeakerSignal& signal, std::int64_t queued) const {

@@ -43,8 +43,12 @@ class AudioFeed {
   // so the clicks of one burst do not each start it anew.
   static constexpr virtual_time::Nanoseconds linger = 1'000'000'000;
 
-  // Sample 0 belongs to virtual time `start`.
-  explicit AudioFeed(virtual_time::Nanoseconds start);
+  // What happens to the signal once its samples are made.
+  enum class Played { forgotten, kept };
+
+  // Sample 0 belongs to virtual time `start`. A run that writes its whole
+  // sound to a file afterwards keeps the signal's history (Played::kept).
+  explicit AudioFeed(virtual_time::Nanoseconds start, Played played = Played::forgotten);
 
   // Queues what the device needs of the signal up to `now`, then forgets
   // the signal's past. While quiet() it makes no samples and queues nothing.
@@ -65,10 +69,12 @@ class AudioFeed {
 
  private:
   virtual_time::Nanoseconds time_of(std::int64_t n) const { return start_ + sample_time(n); }
-  // Drops the signal before the position, keeping the level it ends on.
+  // Drops the signal before the position (unless it is kept), noting the
+  // level it ends on.
   void forget_played(SpeakerSignal& signal);
 
   virtual_time::Nanoseconds start_;
+  Played played_;
   std::int64_t next_sample_ = 0;
   SpeakerAudio audio_;
   std::vector<std::int16_t> buffer_;

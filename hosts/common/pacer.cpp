@@ -15,11 +15,12 @@ virtual_time::Nanoseconds Pacer::nap_length(virtual_time::Nanoseconds ahead,
 void Pacer::start(virtual_time::Nanoseconds virtual_now, virtual_time::Nanoseconds wall_now) {
   origin_ = wall_now - virtual_now;
   last_service_ = wall_now;
+  last_nap_ = wall_now;
 }
 
 void Pacer::keep_in_step(virtual_time::Nanoseconds virtual_now, PacingHost& host) {
   virtual_time::Nanoseconds wall = host.wall_now();
-  virtual_time::Nanoseconds ahead = lead(virtual_now, wall);
+  virtual_time::Nanoseconds ahead = paced_ ? lead(virtual_now, wall) : 0;
   if (ahead < -largest_lag) {
     // The host stalled: carry on from here instead of racing to catch up.
     origin_ = wall - virtual_now;
@@ -29,6 +30,8 @@ void Pacer::keep_in_step(virtual_time::Nanoseconds virtual_now, PacingHost& host
     if (wall - last_service_ >= service_interval) {
       host.service();
       last_service_ = host.wall_now();
+      const auto spell = host.longest_busy_spell();
+      if (spell && last_service_ - last_nap_ >= *spell) nap(host, 0);
     }
     return;
   }
@@ -37,10 +40,26 @@ void Pacer::keep_in_step(virtual_time::Nanoseconds virtual_now, PacingHost& host
     wall = host.wall_now();
     ahead = lead(virtual_now, wall);
     if (ahead <= 0) break;
-    host.nap(nap_length(ahead, wall, host.wake_times()));
-    wall = host.wall_now();
-    last_service_ = wall;
+    nap(host, nap_length(ahead, wall, host.wake_times()));
+    wall = last_nap_;
     ahead = lead(virtual_now, wall);
+  }
+}
+
+void Pacer::nap(PacingHost& host, virtual_time::Nanoseconds length) {
+  host.nap(length);
+  last_nap_ = host.wall_now();
+  last_service_ = last_nap_;
+}
+
+void Pacer::wait_for_key(Machine& machine, PacingHost& host) {
+  for (;;) {
+    host.service();
+    if (host.keys_ready(machine)) return;
+    nap(host, nap_length(longest_nap, host.wall_now(), host.wake_times()));
+    // Virtual time runs with the wall clock while the program waits.
+    const virtual_time::Nanoseconds target = virtual_at(last_nap_);
+    if (target > machine.now()) machine.spend(target - machine.now());
   }
 }
 

@@ -12,11 +12,15 @@
 // repeat) or by an event, which ends the host's nap at once. While sound
 // plays, naps are short so the sound device is fed in time.
 //
-// The pacer has no clock, thread or window of its own: a host whose nap is
-// an asynchronous sleep (a browser) asks nap_length() how long to sleep and
-// calls keep_in_step()'s pieces itself.
+// The pacer has no clock, thread or window of its own: every real-time host
+// (the window, the page) runs the same two loops, keep_in_step() while the
+// program runs and wait_for_key() while it waits for a key, on the host's
+// clock, naps and servicing (PacingHost). A host whose nap is a yield to
+// something else (the browser's event loop) can also have a nap of no length
+// now and then while running behind (longest_busy_spell).
 #include <optional>
 
+#include "machine/machine.h"
 #include "machine/virtual_time.h"
 
 namespace botnim::host {
@@ -44,6 +48,16 @@ class PacingHost {
   virtual bool stopping() = 0;
   // What is due at a wall time (asked after each service).
   virtual WakeTimes wake_times() = 0;
+  // While the program waits for a key, after each service: puts what is due
+  // into the machine's keyboard and says whether a key is waiting. May end
+  // the run (MachineStop).
+  virtual bool keys_ready(Machine& machine) = 0;
+  // How long the host may run behind without a nap: a page must yield to the
+  // browser now and then to show frames and take keys. None: as long as it
+  // takes to catch up.
+  virtual std::optional<virtual_time::Nanoseconds> longest_busy_spell() const {
+    return std::nullopt;
+  }
 };
 
 class Pacer {
@@ -71,10 +85,17 @@ class Pacer {
 
   // Virtual time `virtual_now` is wall time `wall_now`.
   void start(virtual_time::Nanoseconds virtual_now, virtual_time::Nanoseconds wall_now);
+  // Unpaced (a key script played as fast as it goes), virtual time never
+  // counts as ahead: the host is serviced now and then but never naps.
+  void set_paced(bool paced) { paced_ = paced; }
 
   // Virtual time has advanced to `virtual_now`: sleeps while it is ahead of
   // wall time, or services the host now and then while it is behind.
   void keep_in_step(virtual_time::Nanoseconds virtual_now, PacingHost& host);
+
+  // Until a key is waiting in machine's keyboard: services the host and
+  // naps as long as nothing is due, virtual time running with the wall.
+  void wait_for_key(Machine& machine, PacingHost& host);
 
   // The virtual time that corresponds to a wall time (for blocking waits,
   // which let virtual time run with the wall clock).
@@ -88,8 +109,13 @@ class Pacer {
   }
 
  private:
+  // The host's nap, and the wall time it ended.
+  void nap(PacingHost& host, virtual_time::Nanoseconds length);
+
   virtual_time::Nanoseconds origin_ = 0;  // wall time of virtual time 0
   virtual_time::Nanoseconds last_service_ = 0;
+  virtual_time::Nanoseconds last_nap_ = 0;  // when the last nap ended
+  bool paced_ = true;
 };
 
 }  // namespace botnim::host

@@ -28,79 +28,38 @@ void FramePainter::set_place(const PixelTarget& target) {
 
 std::vector<Rectangle> FramePainter::paint(const CgaScreen::Pixels& screen,
                                            const std::array<std::uint32_t, 4>& colours,
-                                           PixelTarget target, bool everything) {
+                                           PixelTarget target, const host::Frame& frame,
+                                           bool fresh_target) {
   std::vector<Rectangle> painted;
   if (!target.pixels || target.width <= 0 || target.height <= 0) return painted;
-  if (!painted_once_ || colours != colours_ || target.width != target_width_ ||
-      target.height != target_height_)
-    everything = true;
+  const bool new_size = target.width != target_width_ || target.height != target_height_;
+  const bool everything =
+      frame.whole || fresh_target || !painted_once_ || colours != colours_ || new_size;
   colours_ = colours;
-  if (target.width != target_width_ || target.height != target_height_ || !painted_once_)
-    set_place(target);
-
-  if (everything) {
-    for (int y = 0; y < target.height; ++y) {
-      std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
-      std::fill(row, row + target.width, bar_colour);
-    }
-    std::vector<Rectangle> ignored;
-    paint_region(screen, target, 0, screen_width, 0, screen_height, ignored);
-    painted.push_back({0, 0, target.width, target.height});
-    last_ = screen;
-  } else {
-    // The changed runs of columns of each band; a run the same as one in
-    // the band above grows that one downwards (a figure's head spans bands).
-    std::vector<Rectangle> changed;
-    for (int band = 0; band < screen_height; band += band_rows) {
-      // Flags of 0 or 1, or-ed without a branch so the compiler does a row
-      // many columns at a time.
-      std::array<std::uint8_t, screen_width> column{};
-      bool any = false;
-      for (int y = band; y < band + band_rows; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * screen_width;
-        if (std::memcmp(&screen[row], &last_[row], screen_width) == 0) continue;
-        any = true;
-        for (std::size_t x = 0; x < screen_width; ++x)
-          column[x] |= static_cast<std::uint8_t>(screen[row + x] != last_[row + x]);
-        // Only the changed rows are copied: a frame changes a few of them.
-        std::memcpy(&last_[row], &screen[row], screen_width);
-      }
-      for (int x = 0; any && x < screen_width;) {
-        if (!column[static_cast<std::size_t>(x)]) {
-          ++x;
-          continue;
-        }
-        int end = x + 1;
-        // Runs closer than merge_gap columns are sent as one.
-        for (int next = end; next < screen_width && next < end + merge_gap; ++next)
-          if (column[static_cast<std::size_t>(next)]) end = next + 1;
-        const Rectangle run{x, band, end - x, band_rows};
-        bool grown = false;
-        for (Rectangle& r : changed) {
-          if (r.x == run.x && r.w == run.w && r.y + r.h == band) {
-            r.h += band_rows;
-            grown = true;
-            break;
-          }
-        }
-        if (!grown) changed.push_back(run);
-        x = end;
-      }
-    }
-    for (const Rectangle& r : changed)
-      paint_region(screen, target, r.x, r.x + r.w, r.y, r.y + r.h, painted);
-  }
+  if (new_size || !painted_once_) set_place(target);
   painted_once_ = true;
+
+  if (!everything) {
+    for (const Rectangle& r : frame.changed) paint_region(screen, target, r, painted);
+    return painted;
+  }
+  for (int y = 0; y < target.height; ++y) {
+    std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    std::fill(row, row + target.width, bar_colour);
+  }
+  std::vector<Rectangle> ignored;
+  paint_region(screen, target, {0, 0, screen_width, screen_height}, ignored);
+  painted.push_back({0, 0, target.width, target.height});
   return painted;
 }
 
-void FramePainter::paint_region(const CgaScreen::Pixels& screen, const PixelTarget& target, int x0,
-                                int x1, int y0, int y1, std::vector<Rectangle>& painted) {
-  // The place's columns and rows whose source lies in [x0, x1) x [y0, y1).
-  const int left = first_target(x0, place_.w, screen_width);
-  const int right = first_target(x1, place_.w, screen_width);
-  const int top = first_target(y0, place_.h, screen_height);
-  const int bottom = first_target(y1, place_.h, screen_height);
+void FramePainter::paint_region(const CgaScreen::Pixels& screen, const PixelTarget& target,
+                                const Rectangle& region, std::vector<Rectangle>& painted) {
+  // The place's columns and rows whose source lies in the region.
+  const int left = first_target(region.x, place_.w, screen_width);
+  const int right = first_target(region.x + region.w, place_.w, screen_width);
+  const int top = first_target(region.y, place_.h, screen_height);
+  const int bottom = first_target(region.y + region.h, place_.h, screen_height);
   if (left >= right || top >= bottom) return;
   // Scaled up, each screen row becomes several identical window rows: the
   // first is converted pixel by pixel, the others are copies of it.

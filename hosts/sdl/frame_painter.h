@@ -1,16 +1,13 @@
 #pragma once
 // Paints the CGA screen, scaled to its letterbox place, into a window's
-// 32-bit pixel buffer, and only what changed since the last paint: a tick
-// of the animation changes a few small boxes, so repainting and sending the
-// whole window for each frame would cost a software-rendered desktop far
-// more than the game itself. The screen is compared with a copy of what was
-// last painted, band by band of eight rows; each run of changed columns in a
-// band (runs a few columns apart count as one) gives a rectangle to paint
-// and to send, and the same run in the band below extends it downwards.
+// 32-bit pixel buffer: a frame's changed rectangles of the screen
+// (hosts/common/frame_pipeline.h) become the rectangles of the window that
+// were painted, to be sent to the display.
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "hosts/common/frame_pipeline.h"
 #include "hosts/sdl/letterbox.h"
 #include "machine/cga_screen.h"
 
@@ -25,19 +22,16 @@ struct PixelTarget {
 
 class FramePainter {
  public:
-  static constexpr int band_rows = 8;
-  // Changed columns this close together are sent as one rectangle: a few
-  // unchanged pixels cost less than one more request to the display.
-  static constexpr int merge_gap = 4;
   static constexpr std::uint32_t bar_colour = 0;  // black in any 32-bit format
 
-  // Paints into `target` (colour numbers 0-3 become `colours`) and returns
-  // the rectangles of the target that were painted. `everything` repaints
-  // the whole target, bars included (a new or resized window surface); so
-  // does a change of the colours or of the target's size.
+  // Paints `frame` of `screen` into `target` (colour numbers 0-3 become
+  // `colours`) and returns the rectangles of the target that were painted.
+  // A fresh target (a new or resized window surface), a whole frame, or a
+  // change of the colours or of the target's size repaints the whole
+  // target, bars included.
   std::vector<Rectangle> paint(const CgaScreen::Pixels& screen,
                                const std::array<std::uint32_t, 4>& colours, PixelTarget target,
-                               bool everything);
+                               const host::Frame& frame, bool fresh_target);
 
   // Whole-number pixel sizes (whole_pixel_letterbox) instead of the exact 4:3.
   void set_whole_pixels(bool whole) {
@@ -47,11 +41,10 @@ class FramePainter {
 
  private:
   bool whole_pixels_ = false;
-  void paint_region(const CgaScreen::Pixels& screen, const PixelTarget& target, int x0, int x1,
-                    int y0, int y1, std::vector<Rectangle>& painted);
+  void paint_region(const CgaScreen::Pixels& screen, const PixelTarget& target,
+                    const Rectangle& region, std::vector<Rectangle>& painted);
   void set_place(const PixelTarget& target);
 
-  CgaScreen::Pixels last_{};
   std::array<std::uint32_t, 4> colours_{};
   bool painted_once_ = false;
   int target_width_ = 0;

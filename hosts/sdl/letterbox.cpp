@@ -8,8 +8,6 @@ namespace botnim::sdl {
 namespace {
 constexpr int aspect_w = 4;
 constexpr int aspect_h = 3;
-constexpr int shown_w = 320;  // the picture at 1x: 320 by 240
-constexpr int shown_h = 240;
 }  // namespace
 
 Rectangle letterbox(int width, int height) {
@@ -57,15 +55,6 @@ Rectangle whole_pixel_letterbox(int width, int height) {
   const int w = screen_w * best_a;
   const int h = screen_h * best_b;
   return {(width - w) / 2, (height - h) / 2, w, h};
-}
-
-WindowSize opening_size(int desktop_width, int desktop_height) {
-  // Leave room for panels and the title bar: use at most 85% of the desktop.
-  const int room_w = desktop_width * 85 / 100;
-  const int room_h = desktop_height * 85 / 100;
-  int scale = std::min(room_w / shown_w, room_h / shown_h);
-  scale = std::clamp(scale, 1, 8);
-  return {shown_w * scale, shown_h * scale};
 }
 
 }  // namespace botnim::sdl

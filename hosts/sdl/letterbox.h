@@ -2,12 +2,11 @@
 // Where the 320x200 screen goes in a window: shown at 4:3, as a CGA picture
 // filled a monitor (each pixel 1.2 times taller than wide), as large as fits,
 // centred, with black bars on the remaining sides.
+#include "hosts/common/rectangle.h"
+
 namespace botnim::sdl {
 
-struct Rectangle {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const Rectangle&) const = default;
-};
+using host::Rectangle;
 
 // The picture's place in an output of width x height pixels.
 Rectangle letterbox(int width, int height);
@@ -18,13 +17,5 @@ Rectangle letterbox(int width, int height);
 // least one output pixel a screen pixel, cut at the output's edges if the
 // output is smaller than the screen.
 Rectangle whole_pixel_letterbox(int width, int height);
-
-// The window size to open with: the largest whole multiple of 320x240 that
-// leaves some of the usable desktop free (at least 1x).
-struct WindowSize {
-  int w = 0, h = 0;
-  bool operator==(const WindowSize&) const = default;
-};
-WindowSize opening_size(int desktop_width, int desktop_height);
 
 }  // namespace botnim::sdl

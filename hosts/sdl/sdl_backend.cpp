@@ -95,7 +95,7 @@ bool SdlBackend::open_display(Machine& machine) {
   machine_ = &machine;
   pacer_.start(machine.now(), wall_now());
   open_sound();
-  present(true);
+  present();
   return true;
 }
 
@@ -165,25 +165,19 @@ void SdlBackend::wait_for_key(Machine& machine) {
     // No window to type into: nothing will ever come.
     throw MachineStop{MachineStop::Reason::quit_requested};
   }
-  for (;;) {
-    hold_while_paused();
-    stop_if_asked();
-    // Nothing more will be read: end now, as a replay's used-up script does.
-    if (quit_requested_) throw MachineStop{MachineStop::Reason::quit_requested};
-    service();
-    if (paused_) continue;
-    stop_if_asked();
-    if (quit_requested_) throw MachineStop{MachineStop::Reason::quit_requested};
-    if (const auto due = delivery_.next_due()) {
-      if (*due > machine.now()) machine.spend(*due - machine.now());
-      delivery_.deliver_due(machine);
-    }
-    if (!machine.keys().empty()) return;
-    nap(Pacer::nap_length(Pacer::longest_nap, wall_now(), wake_times()));
-    // Virtual time runs with the wall clock while the program waits.
-    const virtual_time::Nanoseconds target = pacer_.virtual_at(wall_now());
-    if (target > machine.now()) machine.spend(target - machine.now());
+  pacer_.wait_for_key(machine, *this);
+}
+
+bool SdlBackend::keys_ready(Machine& machine) {
+  hold_while_paused();
+  stop_if_asked();
+  // Nothing more will be read: end now, as a replay's used-up script does.
+  if (quit_requested_) throw MachineStop{MachineStop::Reason::quit_requested};
+  if (const auto due = delivery_.next_due()) {
+    if (*due > machine.now()) machine.spend(*due - machine.now());
+    delivery_.deliver_due(machine);
   }
+  return !machine.keys().empty();
 }
 
 void SdlBackend::time_advanced(Machine& machine) {
@@ -239,7 +233,7 @@ void SdlBackend::take_events() {
 
 WakeTimes SdlBackend::wake_times() {
   WakeTimes due;
-  due.held_frame = frame_gate_.held_until(frame_waiting());
+  if (window_ && machine_) due.held_frame = frames_.held_until(machine_->screen());
   due.key_repeat = typematic_.next_due();
   due.sound_running = audio_device_ != 0 && audio_feed_ && machine_ &&
                       !audio_feed_->quiet(machine_->speaker().signal());
@@ -264,7 +258,7 @@ void SdlBackend::service() {
   while (auto codes = typematic_.due(wall)) push_codes(*codes);
   if (stop_signal_received()) quit_requested_ = true;
   feed_sound();
-  present(redraw_needed_);
+  present();
   if (title_message_.expired(wall)) show_title();
 }
 
@@ -289,7 +283,8 @@ void SdlBackend::handle_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
-          redraw_needed_ = true;
+          frames_.redraw();
+          present();
           break;
         default:
           break;
@@ -314,7 +309,6 @@ void SdlBackend::handle_event(const SDL_Event& event) {
     default:
       break;
   }
-  if (redraw_needed_) present(true);
 }
 
 void SdlBackend::handle_key_down(const SDL_KeyboardEvent& key) {
@@ -384,7 +378,7 @@ void SdlBackend::toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   if (!full) SDL_GetWindowSize(window_, &windowed_size_.w, &windowed_size_.h);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  redraw_needed_ = true;
+  frames_.redraw();
 }
 
 void SdlBackend::take_screenshot() {
@@ -413,7 +407,8 @@ void SdlBackend::hold_while_paused() {
   // window sleeps until an event comes.
   if (audio_device_ != 0) SDL_PauseAudioDevice(audio_device_, 1);
   show_title();
-  present(true);
+  frames_.redraw();
+  present();
   while (paused_) {
     if (stop_signal_received()) quit_requested_ = true;
     if (quit_requested_) break;  // closing while paused ends the game as ever

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
-#include "hosts/common/frame_gate.h"
+#include "hosts/common/frame_pipeline.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/typematic.h"
 #include "hosts/sdl/event_reads.h"
@@ -26,7 +26,6 @@ namespace botnim::sdl {
 
 using host::AudioFeed;
 using host::AudioSink;
-using host::FrameGate;
 using host::KeyCodes;
 using host::Pacer;
 using host::PacingHost;
@@ -60,7 +59,6 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   // After a close or a signal: the whole milliseconds from the last key read
   // to the end of the run.
   std::int64_t wait_before_stop_ms() const;
-  bool paused() const { return paused_; }
   // The window's size and full-screen state when it closed; unset when no
   // window was open.
   std::optional<WindowState> window_state_at_close() const { return state_at_close_; }
@@ -83,6 +81,7 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   void service() override;
   bool stopping() override;
   WakeTimes wake_times() override;
+  bool keys_ready(Machine& machine) override;
   // AudioSink
   std::int64_t queued_samples() override;
   void queue(std::span<const std::int16_t> samples) override;
@@ -96,8 +95,8 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   void handle_event(const SDL_Event& event);
   void handle_key_down(const SDL_KeyboardEvent& key);
   void push_codes(KeyCodes codes);
-  void present(bool even_if_unchanged);
-  bool frame_waiting() const;
+  // Shows the screen if a frame is due (frames_).
+  void present();
   void paint_unusual_surface();
   void toggle_full_screen();
   void take_screenshot();
@@ -121,10 +120,7 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   Typematic typematic_;
   std::vector<std::uint32_t> frame_;  // the screen at 1x, for surfaces not of 32 bits
 
-  std::uint64_t presented_changes_ = 0;
-  bool frame_presented_ = false;
-  bool redraw_needed_ = false;
-  FrameGate frame_gate_;
+  host::FramePipeline frames_;
   // Text input that follows a key-down belongs to it only when that key
   // types characters; the system's repeats and the keys turned into codes
   // here must not type a second time.

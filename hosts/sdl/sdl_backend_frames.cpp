@@ -16,19 +16,11 @@ std::uint32_t argb(Rgb c) {
 
 }  // namespace
 
-bool SdlBackend::frame_waiting() const {
-  if (!window_ || !machine_) return false;
-  return redraw_needed_ || !frame_presented_ ||
-         machine_->screen().change_count() != presented_changes_;
-}
-
-void SdlBackend::present(bool even_if_unchanged) {
+void SdlBackend::present() {
   if (!window_ || !machine_) return;
   const CgaScreen& screen = machine_->screen();
-  const bool changed = !frame_presented_ || screen.change_count() != presented_changes_;
-  if (!changed && !even_if_unchanged) return;
   const virtual_time::Nanoseconds wall = wall_now();
-  if (!even_if_unchanged && !frame_gate_.may_show(wall)) return;
+  if (!frames_.due(screen, wall)) return;
   const auto rgb = screen.colours();
   std::array<std::uint32_t, 4> colours{};
 
@@ -38,46 +30,38 @@ void SdlBackend::present(bool even_if_unchanged) {
     if (x11_->busy(wall)) return;
     if (const auto target = x11_->target()) {
       for (std::size_t i = 0; i < 4; ++i) colours[i] = x11_->pixel(rgb[i]);
-      const std::vector<Rectangle> painted =
-          painter_.paint(screen.pixels(), colours, *target, even_if_unchanged || x11_->fresh());
-      x11_->send(painted, wall);
-      presented_changes_ = screen.change_count();
-      frame_presented_ = true;
-      redraw_needed_ = false;
-      frame_gate_.shown(wall);
+      const bool fresh = x11_->fresh();
+      const host::Frame frame = frames_.take(screen, wall);
+      x11_->send(painter_.paint(screen.pixels(), colours, *target, frame, fresh), wall);
       return;
     }
     // No shared image could be had (at a new size): SDL's surface from now on.
     x11_.reset();
-    even_if_unchanged = true;
+    frames_.redraw();
   }
 
   // Asked for at every frame: SDL makes a new one after a change of size
   // and hands back the same one otherwise.
   surface_ = SDL_GetWindowSurface(window_);
   if (!surface_) return;
-  if (surface_->format->BytesPerPixel == 4) {
-    for (std::size_t i = 0; i < 4; ++i)
-      colours[i] = SDL_MapRGB(surface_->format, rgb[i].r, rgb[i].g, rgb[i].b);
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    const PixelTarget target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
-                             surface_->w, surface_->h};
-    const std::vector<Rectangle> painted =
-        painter_.paint(screen.pixels(), colours, target, even_if_unchanged);
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    if (!painted.empty()) {
-      std::vector<SDL_Rect> rects;
-      rects.reserve(painted.size());
-      for (const Rectangle& r : painted) rects.push_back({r.x, r.y, r.w, r.h});
-      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-    }
-  } else {
+  const host::Frame frame = frames_.take(screen, wall);
+  if (surface_->format->BytesPerPixel != 4) {
     paint_unusual_surface();
+    return;
   }
-  presented_changes_ = screen.change_count();
-  frame_presented_ = true;
-  redraw_needed_ = false;
-  frame_gate_.shown(wall);
+  for (std::size_t i = 0; i < 4; ++i)
+    colours[i] = SDL_MapRGB(surface_->format, rgb[i].r, rgb[i].g, rgb[i].b);
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  const PixelTarget target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
+                           surface_->w, surface_->h};
+  const std::vector<Rectangle> painted =
+      painter_.paint(screen.pixels(), colours, target, frame, false);
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (painted.empty()) return;
+  std::vector<SDL_Rect> rects;
+  rects.reserve(painted.size());
+  for (const Rectangle& r : painted) rects.push_back({r.x, r.y, r.w, r.h});
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 // A window surface that is not of 32 bits: SDL converts and scales the

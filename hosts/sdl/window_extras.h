@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "hosts/sdl/letterbox.h"
+#include "hosts/sdl/window_size.h"
 #include "machine/virtual_time.h"
 
 namespace botnim::sdl {

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -17,16 +18,22 @@
 #include <string_view>
 
 #include "hosts/common/key_script.h"
+#include "hosts/web/read_aloud.h"
+#include "hosts/web/script_limits.h"
 #include "hosts/web/web_backend.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "machine/speaker_audio.h"
 #include "shell/program.h"
 #include "shell/program_state.h"
+#include "shell/settings_file.h"
 
 // clang-format off
 EM_JS(void, page_refuse, (const char* message), { botnimPage.refuse(UTF8ToString(message)); });
+EM_JS(void, page_failed, (const char* message), { botnimPage.failed(UTF8ToString(message)); });
 EM_JS(void, page_ended, (int status, int scripted), { botnimPage.ended(status, scripted); });
+EM_JS(void, page_say, (const char* key, const char* text),
+      { botnimPage.say(UTF8ToString(key), UTF8ToString(text)); });
 // clang-format on
 
 namespace {
@@ -35,6 +42,7 @@ namespace {
 constexpr std::size_t longest_script = 8000;
 
 botnim::web::WebBackend* the_backend = nullptr;
+botnim::web::ReadAloud* the_read_aloud = nullptr;
 
 struct Arguments {
   std::optional<std::string> keys;
@@ -57,6 +65,8 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments* arg
       args->fast = true;
     } else if ((arg == "--keys" || arg == "--seed") && i + 1 < argc) {
       const std::string_view value = argv[++i];
+      if (auto refusal = botnim::web::control_character_refusal(arg.substr(2), value))
+        return refusal;
       if (arg == "--keys") {
         if (value.size() > longest_script)
           return "key script too long (" + std::to_string(value.size()) + " characters, at most " +
@@ -103,6 +113,14 @@ EMSCRIPTEN_KEEPALIVE void botnim_focus_lost() {
   if (the_backend) the_backend->focus_lost();
 }
 
+// The board as the page reads it out on its own key, never passed to the
+// game; the text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* botnim_board() {
+  static std::string text;
+  text = the_read_aloud ? the_read_aloud->board() : std::string("The game has not started.");
+  return text.c_str();
+}
+
 // The six bytes a quit would write to CONFIG.BOT now; 0 before the program
 // has read its settings.
 EMSCRIPTEN_KEEPALIVE int botnim_live_settings(std::uint8_t* six_bytes) {
@@ -125,6 +143,11 @@ int main(int argc, char** argv) {
       page_refuse(("key script: " + error.message()).c_str());
       return 2;
     }
+    if (auto refusal = botnim::web::script_refusal(*options.script)) {
+      page_refuse(refusal->c_str());
+      return 2;
+    }
+    options.time_limit_ms = botnim::web::longest_scripted_run_ms;
     options.clock_seconds =
         args.seed ? *args.seed : static_cast<std::uint32_t>(emscripten_get_now() / 1000);
     options.paced = !args.fast;
@@ -136,31 +159,52 @@ int main(int argc, char** argv) {
   botnim::Machine machine(backend);
   machine.set_game_directory("/game");
   machine.speaker().signal().keep_history(scripted);
-  // The trace feeds the read-aloud text; a scripted run also keeps it.
-  std::ostringstream trace_text;
-  botnim::web::TraceTap tap(backend.screen_text(), scripted ? &trace_text : nullptr);
-  std::ostream trace(&tap);
-  machine.set_trace(&trace);
+  // A scripted run keeps the trace for its file.
+  std::ostringstream trace;
+  if (scripted) machine.set_trace(&trace);
 
   int status = 0;
   botnim::ProgramState program;
-  backend.set_program(&program);
+  botnim::web::ReadAloud read_aloud(machine.text_cells(), program);
+  the_read_aloud = &read_aloud;
+  backend.set_presented([&read_aloud] {
+    for (const auto& spoken : read_aloud.news()) page_say(spoken.key.c_str(), spoken.text.c_str());
+  });
+  // Once the program has taken its settings, the ones a quit would save.
+  backend.set_live_settings([&program]() -> std::optional<std::array<std::uint8_t, 6>> {
+    if (!program.settings_taken) return std::nullopt;
+    return botnim::settings_bytes({.delay_count = program.delay_count,
+                                   .palette = program.options.palette,
+                                   .speed_mark = program.speed_mark});
+  });
+  std::string failure;
   {
     botnim::MachineScope scope(machine);
     try {
       status = botnim::run_botling_nim(program);
       machine.trace("exit " + std::to_string(status));
-    } catch (const botnim::MachineStop&) {
-      // The script was used up.
+    } catch (const botnim::MachineStop& stop) {
+      // The script was used up, or the run reached its bound.
+      if (stop.reason == botnim::MachineStop::Reason::time_limit)
+        failure = botnim::web::run_too_long_message();
+    } catch (const std::exception& error) {
+      failure = std::string("the program stopped: ") + error.what();
     }
   }
   backend.present_now();
+  if (!failure.empty()) {
+    the_backend = nullptr;
+    the_read_aloud = nullptr;
+    page_failed(failure.c_str());
+    return 1;
+  }
   if (scripted) {
-    std::ofstream("/run/trace.txt", std::ios::binary) << trace_text.str();
+    std::ofstream("/run/trace.txt", std::ios::binary) << trace.str();
     botnim::write_speaker_wav("/run/run.wav", machine.speaker().signal(), machine.now());
     botnim::write_screen_png("/run/end.png", machine.screen());
   }
   the_backend = nullptr;
+  the_read_aloud = nullptr;
   page_ended(status, scripted ? 1 : 0);
   return status;
 }

@@ -1,59 +1,52 @@
 #pragma once
-// The text the program has on the screen, for the page's read-aloud region.
-// The machine's trace tells of every printed string (`text ROW COL "..."`),
-// of every cleared screen and of every picture; this keeps a 25 x 40 grid of
-// the characters printed, wiped when the screen is cleared or a picture
-// covers it whole, and tells which lines changed since they were last read.
+// The text the program has on the screen, for the page's read-aloud region,
+// taken from the machine's text cells: the lines that changed since they
+// were last read, in the order they changed, each told once.
+//
+// A long screen seen before (the menu, the help page: six lines or more) is
+// not read whole again when the program returns to it: only its first line,
+// so the player knows where they are, and the lines that differ from when
+// it was last left.
 #include <array>
-#include <ostream>
-#include <streambuf>
+#include <cstdint>
+#include <map>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "machine/text_cells.h"
 
 namespace botnim::web {
 
 class ScreenText {
  public:
-  static constexpr int rows = 25;
-  static constexpr int columns = 40;
+  explicit ScreenText(const TextCells& cells) : cells_(cells) {}
 
-  ScreenText();
-  // One trace line, without its line break.
-  void take_trace_line(std::string_view line);
-  // The lines whose characters changed since the last call (however often)
-  // and that hold a letter or digit now, top to bottom: row and text, trimmed.
+  // The lines changed since the last call that hold a letter or digit now,
+  // in the order of their latest change: row and text, trimmed, a wide gap
+  // within the row read as a comma. A row that holds only part of what was
+  // read there (being blanked, or printed again, in pieces) is not told.
   std::vector<std::pair<int, std::string>> changed_lines();
   // Row `row` (1-based) as it stands, trimmed.
   std::string line(int row) const;
-  // Whether the program has opened CONFIG.BOT to read it: from then on its
-  // live settings are the ones a quit would save.
-  bool settings_read() const { return settings_read_; }
 
  private:
-  void wipe();
-  std::array<std::string, rows> grid_;
-  std::array<bool, rows> changed_{};
-  bool settings_read_ = false;
+  using Grid = std::array<std::string, TextCells::rows>;
+  static constexpr std::size_t long_screen = 6;
+
+  void leave_screen();
+  const TextCells& cells_;
+  Grid told_{};  // each row as last read (or passed over)
+  std::array<std::uint64_t, TextCells::rows> seen_at_{};
+  std::uint64_t screen_seen_ = 0;
+  // The current screen: its first line printed (row, text) once known, and
+  // the long screens as they were left, by their first line.
+  std::pair<int, std::string> first_line_{0, {}};
+  std::map<std::pair<int, std::string>, Grid> left_screens_;
 };
 
-// A stream buffer for the machine's trace: hands every line to a ScreenText
-// and, when given one, copies everything to another stream (the scripted
-// run's trace).
-class TraceTap : public std::streambuf {
- public:
-  TraceTap(ScreenText& text, std::ostream* copy) : text_(text), copy_(copy) {}
-
- protected:
-  int_type overflow(int_type c) override;
-  std::streamsize xsputn(const char* s, std::streamsize n) override;
-
- private:
-  void put(char c);
-  ScreenText& text_;
-  std::ostream* copy_;
-  std::string line_;
-};
+// Without the spaces at either end; a wide gap between two texts on one row
+// (the move's "Row 1" and "Take 7") reads as a comma.
+std::string spoken_line(const std::string& cells);
 
 }  // namespace botnim::web

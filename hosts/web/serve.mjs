@@ -1,44 +1,110 @@
 // A static server for the site folder, for playing and testing on this
-// machine: node hosts/web/serve.mjs SITE_DIR [PORT]. Port 0 (the default)
-// takes a free one; the address is printed on the first line. Any static
-// host serves the folder as well.
+// machine:
+//   node hosts/web/serve.mjs SITE_DIR [PORT] [--host ADDR] [--name NAME]...
+// Port 0 (the default) takes a free one; ADDR is the address to listen on
+// (127.0.0.1 unless told: a LAN address serves phones). Requests must name
+// the server as it is reached: ADDR:PORT, localhost:PORT beside 127.0.0.1,
+// or NAME:PORT for each name given (one a resolver maps to ADDR). The
+// address is printed on the first line of the output. Any static host
+// serves the folder as well; this one also sends the page's security
+// headers.
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, resolve } from 'node:path';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, relative, resolve, sep, isAbsolute } from 'node:path';
 
-const root = resolve(process.argv[2] || '.');
-const port = Number(process.argv[3] || 0);
+const positional = [];
+let host = '127.0.0.1';
+const names = [];
+for (let i = 2; i < process.argv.length; ++i) {
+  const arg = process.argv[i];
+  if (arg === '--host') host = process.argv[++i];
+  else if (arg === '--name') names.push(process.argv[++i]);
+  else positional.push(arg);
+}
+const root = resolve(positional[0] || '.');
+const port = Number(positional[1] || 0);
+const LARGEST_FILE = 64 * 1024 * 1024;
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.svg': 'image/svg+xml',
+  '.ico': 'image/x-icon', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+  '.txt': 'text/plain; charset=utf-8',
+};
+// The page's policy, also in index.html for static hosts.
+export const CONTENT_SECURITY_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; " +
+  "worker-src 'self'; manifest-src 'self'; img-src 'self' data: blob:; object-src 'none'; " +
+  "base-uri 'none'; frame-ancestors 'none'";
+const SECURITY_HEADERS = {
+  'Content-Security-Policy': CONTENT_SECURITY_POLICY,
+  'X-Content-Type-Options': 'nosniff',
 };
 
-const server = createServer(async (request, response) => {
+// The file a request names inside the site folder, or null when it names
+// anything outside it (a "..", an encoded separator, a NUL).
+export function fileInSite(siteRoot, url) {
   let path;
   try {
-    path = decodeURIComponent(request.url.split(/[?#]/)[0]);
+    path = decodeURIComponent(url.split(/[?#]/)[0]);
   } catch {
-    response.writeHead(400).end();
-    return;
+    return null;
   }
-  const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-  if (!file.startsWith(root)) {
-    response.writeHead(403).end();
-    return;
-  }
-  try {
-    const content = await readFile(file);
-    response.writeHead(200, {
-      'Content-Type': types[extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-cache',
-    });
-    response.end(content);
-  } catch {
-    response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-  }
-});
-server.listen(port, '127.0.0.1', () => {
-  console.log(`http://127.0.0.1:${server.address().port}/`);
-});
+  if (!path.startsWith('/') || path.includes('\0')) return null;
+  if (path.endsWith('/')) path += 'index.html';
+  const file = resolve(siteRoot, '.' + path);
+  const inside = relative(siteRoot, file);
+  if (inside === '' || inside.startsWith('..' + sep) || inside === '..' || isAbsolute(inside)) return null;
+  return siteRoot + sep + inside;
+}
+
+function refuse(response, status, text) {
+  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...SECURITY_HEADERS });
+  response.end(text + '\n');
+}
+
+function serve(allowedHosts) {
+  return async (request, response) => {
+    if (!allowedHosts.has(String(request.headers.host || '').toLowerCase())) {
+      refuse(response, 421, 'unknown host');
+      return;
+    }
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      refuse(response, 405, 'method not allowed');
+      return;
+    }
+    const file = fileInSite(root, request.url);
+    if (!file) {
+      refuse(response, 403, 'forbidden');
+      return;
+    }
+    try {
+      const info = await stat(file);
+      if (!info.isFile() || info.size > LARGEST_FILE) throw new Error('not a file');
+      const content = await readFile(file);
+      response.writeHead(200, {
+        'Content-Type': types[extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-cache',
+        ...SECURITY_HEADERS,
+      });
+      response.end(request.method === 'HEAD' ? undefined : content);
+    } catch {
+      refuse(response, 404, 'not found');
+    }
+  };
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.url).pathname)) {
+  const allowedHosts = new Set();
+  const server = createServer((request, response) => handler(request, response));
+  let handler = null;
+  server.listen(port, host, () => {
+    const bound = server.address().port;
+    const name = host.includes(':') ? `[${host}]` : host;
+    allowedHosts.add(`${name}:${bound}`.toLowerCase());
+    // localhost and 127.0.0.1 name the same place.
+    if (host === '127.0.0.1') allowedHosts.add(`localhost:${bound}`);
+    for (const other of names) allowedHosts.add(`${other}:${bound}`.toLowerCase());
+    handler = serve(allowedHosts);
+    console.log(`http://${name}:${bound}/`);
+  });
+}

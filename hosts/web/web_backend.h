@@ -9,31 +9,31 @@
 // A scripted run plays a key script exactly as the headless machine does
 // (the same keys at the same virtual times, so the same trace and sound),
 // paced to the wall clock so it can be watched, or as fast as it goes.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
-#include "hosts/common/frame_gate.h"
+#include "hosts/common/frame_pipeline.h"
 #include "hosts/common/key_translation.h"
 #include "hosts/common/pacer.h"
+#include "hosts/common/scripted_keys.h"
 #include "hosts/common/typematic.h"
-#include "hosts/headless/headless_backend.h"
-#include "hosts/web/screen_text.h"
 #include "machine/machine.h"
-#include "machine/speaker_audio.h"
-#include "shell/program_state.h"
 
 namespace botnim::web {
 
-class WebBackend : public Backend, private host::AudioSink {
+class WebBackend : public Backend, private host::PacingHost, private host::AudioSink {
  public:
   struct Options {
-    std::optional<KeyScript> script;  // a scripted run
-    std::uint32_t clock_seconds = 0;  // the scripted run's clock
-    bool paced = true;                // false: a scripted run as fast as it goes
+    std::optional<KeyScript> script;            // a scripted run
+    std::uint32_t clock_seconds = 0;            // the scripted run's clock
+    bool paced = true;                          // false: a scripted run as fast as it goes
+    std::optional<std::int64_t> time_limit_ms;  // a scripted run stops there
   };
   explicit WebBackend(Options options);
 
@@ -46,8 +46,11 @@ class WebBackend : public Backend, private host::AudioSink {
   void key_read(Machine& machine) override;
   void time_advanced(Machine& machine) override;
 
-  // The state of the run, for the settings the page keeps.
-  void set_program(const ProgramState* program) { program_ = program; }
+  // The six bytes of CONFIG.BOT a quit would write now, from the program's
+  // state (given by whoever composes the program); nothing before the
+  // program has read its settings.
+  using SettingsSource = std::function<std::optional<std::array<std::uint8_t, 6>>()>;
+  void set_live_settings(SettingsSource source) { live_settings_ = std::move(source); }
 
   // From the page: a key went down at `place` (a USB usage), being
   // `layout_letter` ('a'-'z' or 0) on the layout and typing `text` (UTF-8,
@@ -59,53 +62,44 @@ class WebBackend : public Backend, private host::AudioSink {
   // a quit would save).
   bool live_settings(std::uint8_t* six_bytes) const;
 
-  ScreenText& screen_text() { return text_; }
+  // Called after every frame shown (and at every service while the screen
+  // stands still): the page's read-aloud takes what changed there.
+  void set_presented(std::function<void()> presented) { presented_ = std::move(presented); }
   // Shows the screen as it stands and reads out what changed.
   void present_now() { present(true); }
 
  private:
+  // PacingHost
+  virtual_time::Nanoseconds wall_now() override;
+  void nap(virtual_time::Nanoseconds duration) override;
+  void service() override;
+  bool stopping() override { return false; }
+  host::WakeTimes wake_times() override;
+  bool keys_ready(Machine& machine) override { return !machine.keys().empty(); }
+  std::optional<virtual_time::Nanoseconds> longest_busy_spell() const override;
   // AudioSink
   std::int64_t queued_samples() override;
   void queue(std::span<const std::int16_t> samples) override;
 
-  virtual_time::Nanoseconds wall_now() const;
-  void nap(virtual_time::Nanoseconds duration);
-  void pace(Machine& machine);
-  void service();
-  void present(bool even_if_unchanged);
-  struct Band {
-    bool open = false;
-    int top = 0, bottom = 0, left = 0, right = 0;
-  };
-  void draw_band(const Band& band);
+  // Shows a due frame (all of the screen: `whole`) and reads out what changed.
+  void present(bool whole);
   void feed_sound();
   void push_codes(host::KeyCodes codes);
-  // How long a nap may last before something needs doing.
-  virtual_time::Nanoseconds nap_bound(virtual_time::Nanoseconds wanted) const;
 
   Options options_;
-  std::optional<HeadlessBackend> script_;
+  std::optional<host::ScriptedKeys> script_;
   Machine* machine_ = nullptr;
-  const ProgramState* program_ = nullptr;
+  SettingsSource live_settings_;
   host::Pacer pacer_;
   host::Typematic typematic_;
   std::optional<host::AudioFeed> audio_feed_;
-  // A scripted run keeps the speaker's whole history for its sound file, so
-  // its samples are made here without dropping what has been played.
-  SpeakerAudio script_audio_;
-  std::int64_t script_next_sample_ = 0;
-  std::vector<std::int16_t> samples_;
   bool audio_was_running_ = false;
   bool quiet_ = false;    // the feed is making no samples (silence)
   bool sounding_ = true;  // the browser's audio must run
 
-  ScreenText text_;
+  std::function<void()> presented_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
-  std::uint64_t presented_changes_ = 0;
-  bool frame_presented_ = false;
-  host::FrameGate frame_gate_;
-  virtual_time::Nanoseconds last_yield_ = 0;
-  virtual_time::Nanoseconds last_service_ = 0;
+  host::FramePipeline frames_;
 };
 
 }  // namespace botnim::web

@@ -34,7 +34,7 @@ function launch(extraArgs = [], asPlayers = false) {
 
 before(async () => {
   x = await startX();
-  server = await startServer();
+  server = await startServer(undefined, ['--name', TEST_HOST]);
   browser = await launch([`--host-resolver-rules=MAP ${TEST_HOST} 127.0.0.1`]);
 });
 

@@ -40,13 +40,29 @@
   }
 
   // ---- What the address asks for (untrusted) ----
+  // A NUL would cut a parameter short on its way into the program, and no
+  // parameter has any use for a line break or another control character.
+  function controlCharacterParameter(parameters) {
+    for (const [name, value] of parameters) {
+      const at = [...value].findIndex((c) => c.codePointAt(0) < 32 || c.codePointAt(0) === 127);
+      if (at >= 0) {
+        return `The address's ${name}= holds a control character (code ${value.codePointAt(at)}, ` +
+          `character ${at + 1}): refused.`;
+      }
+    }
+    return null;
+  }
+
   const params = new URLSearchParams(location.search);
   const scriptText = params.get('keys');
-  const scripted = scriptText !== null;
+  let scripted = scriptText !== null;
   const args = [];
   let refusal = null;
+  const controlled = controlCharacterParameter(params);
   if (location.search.length > LONGEST_ADDRESS) {
     refusal = `The address is too long (${location.search.length} characters, at most ${LONGEST_ADDRESS}).`;
+  } else if (controlled) {
+    refusal = controlled;
   } else if (scripted) {
     args.push('--keys', scriptText);
     if (params.has('seed')) args.push('--seed', params.get('seed'));
@@ -99,7 +115,10 @@
   }
 
   function workletPlayer() {
-    return audioContext.audioWorklet.addModule('speaker-worklet.js').then(() => {
+    // The one-file page carries the worklet as a data: address (file://
+    // pages may load those, not blob: ones).
+    const workletAddress = window.botnimOneFile ? window.botnimOneFile.worklet : 'speaker-worklet.js';
+    return audioContext.audioWorklet.addModule(workletAddress).then(() => {
       const node = new AudioWorkletNode(audioContext, 'botnim-speaker', { outputChannelCount: [1] });
       node.port.onmessage = (event) => { report = event.data; reportAt = performance.now(); };
       connectPlayer(node);
@@ -159,11 +178,19 @@
     }
   }
 
+  // The button is pressed while the sound is on, as its label says. The
+  // page's own choice, kept apart from the game's sound option (CONFIG.BOT
+  // does not hold that one).
+  const SOUND_KEY = 'botling-nim/sound';
   function setMuted(value) {
     muted = value;
     if (gain) gain.gain.value = muted ? 0 : 1;
     muteButton.textContent = muted ? 'Sound: off' : 'Sound: on';
-    muteButton.setAttribute('aria-pressed', String(muted));
+    muteButton.setAttribute('aria-pressed', String(!muted));
+  }
+  function rememberSound() { keep(SOUND_KEY, muted ? 'off' : 'on'); }
+  function rememberedMute() {
+    try { return localStorage.getItem(SOUND_KEY) === 'off'; } catch (error) { return false; }
   }
 
   // ---- Screenshots: the 320x200 screen as a PNG download ----
@@ -199,11 +226,20 @@
     }
   }
 
-  function storeSettings(bytes) {
+  // Writes to localStorage; when the browser refuses (storage full or
+  // turned off) the player is told once that nothing is kept.
+  let storageNoted = false;
+  function keep(key, value) {
     try {
-      localStorage.setItem(SETTINGS_KEY,
-        Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(''));
-    } catch (error) { /* storage refused: nothing to keep */ }
+      localStorage.setItem(key, value);
+    } catch (error) {
+      if (!storageNoted) show('Settings are not kept: the browser refused to store them (' + error.name + ').', 'note');
+      storageNoted = true;
+    }
+  }
+
+  function storeSettings(bytes) {
+    keep(SETTINGS_KEY, Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(''));
   }
 
   // What a quit would save, taken from the running program.
@@ -247,12 +283,21 @@
 
   function wakeProgram() { if (wake) wake(); }
 
+  // B reads the board aloud: the page's own key, never passed to the game.
+  const BOARD_KEY = 'KeyB';
+  function readBoardKey(event) {
+    if (event.code !== BOARD_KEY || event.ctrlKey || event.altKey) return false;
+    event.preventDefault();
+    if (!event.repeat && Module._botnim_board) tell('board', Module.UTF8ToString(Module._botnim_board()));
+    return true;
+  }
+
   // Sends a key going down to the program; returns the action it took. The
   // export is called directly: it only queues the key, and its answer is
   // needed now, while the event can still be kept from the browser. (ccall
   // would answer with a Promise whenever the program is napping.)
   function keyDown(position, key, modifiers) {
-    if (!Module._botnim_key_down) return ACTION.ignore;
+    if (!Module._botnim_key_down || body.dataset.state !== 'running') return ACTION.ignore;
     const text = [...key].length === 1 ? key : '';
     const stack = Module.stackSave();
     let action;
@@ -294,6 +339,7 @@
       if (!event.repeat) screenshot();
       return;
     }
+    if (readBoardKey(event)) return;
     const position = positions[event.code];
     if (position === undefined) return;
     if (event.repeat) {
@@ -359,7 +405,8 @@
   }
   for (const button of document.querySelectorAll('#tools button'))
     button.addEventListener('mousedown', (event) => event.preventDefault());
-  muteButton.addEventListener('click', () => { startSoundQuietly(); setMuted(!muted); });
+  muteButton.addEventListener('click', () => { startSoundQuietly(); setMuted(!muted); rememberSound(); });
+  setMuted(rememberedMute());
   document.getElementById('shot').addEventListener('click', screenshot);
   document.getElementById('full').addEventListener('click', toggleFullScreen);
 
@@ -370,16 +417,26 @@
 
   // ---- Read aloud ----
   const READ_AFTER_MS = 120;
-  const pendingLines = new Map();
   let sayTimer = 0;
+  // Told in the order they came; a line of the same key as the one just
+  // before it (a screen row printed in pieces) replaces that one.
+  const pending = [];
   function readOut() {
-    for (const row of [...pendingLines.keys()].sort((a, b) => a - b)) {
+    clearTimeout(sayTimer);
+    for (const { text } of pending) {
       const p = document.createElement('p');
-      p.textContent = pendingLines.get(row);
+      p.textContent = text;
       said.appendChild(p);
     }
-    pendingLines.clear();
+    pending.length = 0;
     while (said.childElementCount > LINES_KEPT) said.firstElementChild.remove();
+  }
+  function tell(key, text) {
+    const last = pending[pending.length - 1];
+    if (last && last.key === key) last.text = text;
+    else pending.push({ key, text });
+    clearTimeout(sayTimer);
+    sayTimer = setTimeout(readOut, READ_AFTER_MS);
   }
 
   // ---- What the program calls ----
@@ -400,14 +457,10 @@
         wake = done;
       });
     },
-    // A line of text changed on the screen. Lines are read once they have
-    // stood still a moment, top to bottom, so a line printed in pieces is
-    // read whole.
-    say(row, line) {
-      pendingLines.set(row, line);
-      clearTimeout(sayTimer);
-      sayTimer = setTimeout(readOut, READ_AFTER_MS);
-    },
+    // Something to read out (a line of the screen, a move, the speed).
+    // Lines are read once they have stood still a moment, so a line printed
+    // in pieces is read whole.
+    say(key, text) { tell(key, text); },
     terminal(text) { show(text); },
     // Sound is made once the audio has run (after the first gesture), also
     // while it is paused after a silence or resuming.
@@ -448,22 +501,69 @@
       }
     },
     refuse(text) { fail(text); },
+    failed(text) { fail('Botling Nim stopped: ' + text); },
     ended(status, wasScripted) {
       readOut();
       if (speaker) speaker.send('stop');
       if (!wasScripted) {
         try { storeSettings(FS.readFile('/game/CONFIG.BOT')); } catch (error) { /* none written */ }
-        show('Botling Nim has ended. Reload the page to play again.', 'note');
       }
       setState('ended');
+      offerPlayAgain(wasScripted ? 'The scripted run has finished.' : 'Botling Nim has ended.');
     },
     // For tests and tools.
     screenshot,
     soundReport() { return { ...report, sent, paused }; },
   };
 
+  // ---- After the program ends: Play again ----
+  // The game's keys are off while nothing runs; the button starts the
+  // program anew in the same page, with the player's settings (a scripted
+  // run's are not kept, and a new run is the player's own).
+  let shippedSettings = null;
+  const againButton = document.createElement('button');
+  againButton.type = 'button';
+  againButton.id = 'again';
+  againButton.textContent = 'Play again';
+  againButton.hidden = true;
+  message.after(againButton);
+  againButton.addEventListener('click', playAgain);
+
+  function setGameKeys(enabled) {
+    for (const button of document.querySelectorAll('#keys button')) button.disabled = !enabled;
+  }
+
+  function offerPlayAgain(text) {
+    setGameKeys(false);
+    show(text, 'note');
+    againButton.hidden = false;
+    againButton.focus();
+  }
+
+  function playAgain() {
+    if (body.dataset.state !== 'ended' || !Module._main) return;
+    againButton.hidden = true;
+    message.hidden = true;
+    scripted = false;
+    const settings = storedSettings() || shippedSettings;
+    if (settings) FS.writeFile('/game/CONFIG.BOT', settings);
+    setGameKeys(true);
+    setState('running');
+    canvas.focus();
+    Module._main(0, 0);
+  }
+
+  // ---- Errors: whatever escapes ends the page's run with a message ----
+  window.addEventListener('error', (event) => {
+    if (body.dataset.state !== 'error') fail('Botling Nim stopped: ' + (event.message || 'an error'));
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    const reason = event.reason && event.reason.message ? event.reason.message : String(event.reason);
+    if (body.dataset.state !== 'error') fail('Botling Nim stopped: ' + reason);
+  });
+
   // ---- Offline: a service worker keeps the site (https or localhost only) ----
-  if ('serviceWorker' in navigator) {
+  if ('serviceWorker' in navigator && !window.botnimOneFile) {
     window.addEventListener('load', () => {
       navigator.serviceWorker.register('service-worker.js')
         .catch((error) => console.warn('The site is not kept for offline play:', error.message));
@@ -473,6 +573,11 @@
   // ---- Start ----
   if (refusal) {
     fail(refusal);
+    return;
+  }
+  const oneFile = window.botnimOneFile || null;
+  if (location.protocol === 'file:' && !oneFile) {
+    fail('Opened as a file, this page cannot load the game: open botling-nim.html instead, or serve this folder from a web server.');
     return;
   }
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -487,12 +592,21 @@
     onRuntimeInitialized() {
       // The player's settings replace the shipped ones (the game files are
       // in place by now).
+      try { shippedSettings = FS.readFile('/game/CONFIG.BOT'); } catch (error) { /* none shipped */ }
       const settings = scripted ? null : storedSettings();
       if (settings) FS.writeFile('/game/CONFIG.BOT', settings);
       setState('running');
     },
     onAbort(what) { fail('Botling Nim stopped: ' + what); },
   };
+  if (oneFile) {
+    // The whole game in one file (botling-nim.html): the program's code,
+    // data and sound worklet are in the page; the program's script follows
+    // this one.
+    Module.wasmBinary = oneFile.bytes('wasm');
+    Module.getPreloadedPackage = () => oneFile.bytes('data').buffer;
+    return;
+  }
   const program = document.createElement('script');
   program.src = 'botnim.js';
   program.onerror = () => fail('The program could not be loaded (botnim.js).');
