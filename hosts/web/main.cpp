@@ -7,6 +7,7 @@
 // A scripted run leaves /run/trace.txt, /run/run.wav and /run/end.png as
 // botnim-replay does with --trace, --wav and --png.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <cstdint>
@@ -130,6 +131,10 @@ EMSCRIPTEN_KEEPALIVE int botnim_live_settings(std::uint8_t* six_bytes) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+  // emscripten starts with a umask of 0777, and the file writer gives new
+  // files 0666 less the umask: the run's WAV and PNG would be written with
+  // no permissions at all, and the page could not read them back.
+  ::umask(022);
   Arguments args;
   if (auto message = parse_arguments(argc, argv, &args)) {
     page_refuse(message->c_str());
