@@ -7,6 +7,7 @@
 // A scripted run leaves /run/trace.txt, /run/run.wav and /run/end.png as
 // botnim-replay does with --trace, --wav and --png.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <cstdint>
@@ -130,6 +131,11 @@ EMSCRIPTEN_KEEPALIVE int botnim_live_settings(std::uint8_t* six_bytes) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+  // emscripten's umask starts at 0777, and its file system keeps to the
+  // modes: a file written the safe way (a temporary made by mkstemp, then
+  // given the mode open() would give) could not be read back, by the page
+  // or by the program's next run. A login's usual mask instead.
+  ::umask(022);
   Arguments args;
   if (auto message = parse_arguments(argc, argv, &args)) {
     page_refuse(message->c_str());

@@ -275,7 +275,7 @@ test('storage that cannot be written is told once', async () => {
 
 function runReplay(keys, seed) {
   const dir = join(scratch, `replay-${seed}`);
-  cpSync(join(site, '../game'), dir, { recursive: true });
+  cpSync(join(site, '../game-files'), dir, { recursive: true });
   const png = join(dir, 'end.png');
   const result = spawnSync(join(native, 'botnim-replay'),
     ['--dir', dir, '--keys', keys, '--seed', String(seed), '--png', png], { encoding: 'utf8' });
