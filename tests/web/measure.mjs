@@ -8,6 +8,7 @@ import { gzipSync } from 'node:zlib';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { headlessShell } from './lib/harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const option = (name, fallback) => {
@@ -17,7 +18,7 @@ const option = (name, fallback) => {
 const site = resolve(option('--site', join(here, '../../build-web/site')));
 const seconds = Number(option('--seconds', '5'));
 const speeds = option('--speeds', '32000,5000,1').split(',').map(Number);
-const browserPath = option('--browser', '/usr/bin/chromium-headless-shell');
+const browserPath = headlessShell();
 const ticksPerSecond = 100;  // USER_HZ of /proc/PID/stat
 
 for (const name of readdirSync(site).sort()) {
@@ -89,11 +90,26 @@ async function cpuShare() {
   return `${share(total).toFixed(2)}% (${parts.join(', ')})`;
 }
 
+// The marker under the menu's speed ruler that goes with a delay_count on
+// its ladder: mark 1 at 32000, one more for each rung faster (1000 apart
+// down to 1000, then 100, 10 and 1 apart), 59 at 1.
+function speedMark(delay) {
+  let rung = 32000;
+  let mark = 1;
+  while (rung > delay) {
+    rung -= rung > 1000 ? 1000 : rung > 100 ? 100 : rung > 10 ? 10 : 1;
+    ++mark;
+  }
+  if (rung !== delay) throw new Error(`${delay} is not on the speed ladder`);
+  return mark;
+}
+
+// CONFIG.BOT's six bytes: delay_count, palette, speed mark.
 function settingsHex(speed) {
   const b = Buffer.alloc(6);
   b.writeInt16LE(speed, 0);
   b.writeInt16LE(2, 2);
-  b.writeInt16LE(28, 4);
+  b.writeInt16LE(speedMark(speed), 4);
   return b.toString('hex');
 }
 
