@@ -131,9 +131,10 @@ EMSCRIPTEN_KEEPALIVE int botnim_live_settings(std::uint8_t* six_bytes) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
-  // emscripten starts with a umask of 0777, and the file writer gives new
-  // files 0666 less the umask: the run's WAV and PNG would be written with
-  // no permissions at all, and the page could not read them back.
+  // emscripten's umask starts at 0777, and its file system keeps to the
+  // modes: a file written the safe way (a temporary made by mkstemp, then
+  // given the mode open() would give) could not be read back, by the page
+  // or by the program's next run. A login's usual mask instead.
   ::umask(022);
   Arguments args;
   if (auto message = parse_arguments(argc, argv, &args)) {

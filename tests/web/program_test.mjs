@@ -239,9 +239,43 @@ test('the Sound button is pressed while the sound is on, and is remembered', asy
   await closePage(opened);
 });
 
+test('storage that cannot be written is told once', async () => {
+  const opened = await openPage('');
+  const { page } = opened;
+  await waitForState(page, 'running');
+  // Fill the origin's storage to its last byte, as a full browser profile
+  // has it: ever smaller pieces until not even one character fits.
+  const refusal = await page.evaluate(() => {
+    let last = 'never full';
+    let i = 0;
+    for (let size = 1 << 20; size >= 1; size >>= 1) {
+      for (;;) {
+        try {
+          localStorage.setItem(`f${i++}`, 'x'.repeat(size));
+        } catch (error) {
+          last = error.name;
+          break;
+        }
+      }
+    }
+    return last;
+  });
+  assert.equal(refusal, 'QuotaExceededError');
+  await page.click('#mute');
+  await page.waitForSelector('#message:not([hidden])');
+  const note = await messageText(page);
+  assert.match(note, /^Settings are not kept: the browser refused to store them/);
+  await page.click('#mute');
+  await page.evaluate(() => { document.getElementById('message').hidden = true; });
+  await page.click('#mute');
+  assert.equal(await page.isHidden('#message'), true, 'the note came again');
+  await page.evaluate(() => localStorage.clear());
+  await closePage(opened);
+});
+
 function runReplay(keys, seed) {
   const dir = join(scratch, `replay-${seed}`);
-  cpSync(join(site, '../game'), dir, { recursive: true });
+  cpSync(join(site, '../game-files'), dir, { recursive: true });
   const png = join(dir, 'end.png');
   const result = spawnSync(join(native, 'botnim-replay'),
     ['--dir', dir, '--keys', keys, '--seed', String(seed), '--png', png], { encoding: 'utf8' });

@@ -17,7 +17,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const browserPath = headlessShell();
 const replay = join(native, 'botnim-replay');
 // The shipped game files, as the page preloads them.
-const shippedGame = join(site, '../game');
+const shippedGame = join(site, '../game-files');
 
 let server;
 let origin;
