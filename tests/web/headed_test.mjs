@@ -157,9 +157,10 @@ test('20 loads, each in a freshly started browser, show the screen within 2 s', 
       });
       // What the browser shows of the canvas, not the canvas's own pixels.
       for (;;) {
-        const shown = decodePng(await page.screenshot({ clip }));
-        const lit = litPixels(shown);
-        if (lit > shown.width * shown.height / 50) return Date.now() - started;
+        // A browser that has shown no frame yet cannot be captured.
+        const shot = await page.screenshot({ clip }).catch(() => null);
+        const shown = shot && decodePng(shot);
+        if (shown && litPixels(shown) > shown.width * shown.height / 50) return Date.now() - started;
         if (Date.now() - started > 2000) return null;
         await page.waitForTimeout(100);
       }
