@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "machine/file_overlay.h"
 #include "machine/machine.h"
 
 namespace botnim {
@@ -65,12 +66,24 @@ void trace_open(std::string_view name, const char* mode, bool ok) {
 
 bool read_file_block(std::string_view name, std::span<std::uint8_t> into, std::size_t* bytes_read) {
   if (bytes_read) *bytes_read = 0;
+  FileOverlay* overlay = machine().file_overlay();
+  if (overlay) {
+    if (const auto outcome = overlay->read(name, into)) {
+      trace_open(name, "rb", outcome->opened);
+      if (bytes_read) *bytes_read = outcome->bytes_read;
+      return outcome->opened;
+    }
+  }
   std::FILE* file = open_regular(resolve(name), O_RDONLY, "rb");
   trace_open(name, "rb", file != nullptr);
-  if (!file) return false;
+  if (!file) {
+    if (overlay) overlay->was_read(name, false, {});
+    return false;
+  }
   const std::size_t count = into.empty() ? 0 : std::fread(into.data(), 1, into.size(), file);
   std::fclose(file);
   if (bytes_read) *bytes_read = count;
+  if (overlay) overlay->was_read(name, true, into.first(count));
   return true;
 }
 
@@ -78,6 +91,12 @@ bool write_file_block(std::string_view name, std::span<const std::uint8_t> bytes
   // Opening a directory for writing fails by itself; a named pipe without a
   // reader fails at once without blocking, and anything but a regular file
   // is refused before a byte is written.
+  if (FileOverlay* overlay = machine().file_overlay()) {
+    if (const auto opened = overlay->write(name, bytes)) {
+      trace_open(name, "wb", *opened);
+      return *opened;
+    }
+  }
   std::FILE* file = open_regular(resolve(name), O_WRONLY | O_CREAT | O_TRUNC, "wb");
   trace_open(name, "wb", file != nullptr);
   if (!file) return false;

@@ -17,6 +17,7 @@ struct ProgramState {
   std::int16_t delay_count = 32000;  // inner count of busy_delay; 1 fastest
   std::int16_t speed_mark = 1;       // marker under the menu's speed ruler
   Settings settings;                 // holds 5000, 2, 1 from load until the file is read
+  bool settings_read = false;        // the settings file was read (or found missing)
   GameRecords game;
   SlotTable slots;
   SpriteStore sprites;

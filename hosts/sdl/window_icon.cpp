@@ -1,0 +1,28 @@
+#include "hosts/sdl/window_icon.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "hosts/common/robot_icon.h"
+
+namespace botnim::sdl {
+
+void set_window_icon(SDL_Window* window, const std::filesystem::path& game_directory) {
+  std::ifstream in(game_directory / "HEAD_A.BIN", std::ios::binary);
+  if (!window || !in) return;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string bytes = text.str();
+  ImageBuffer head;
+  head.bytes.assign(bytes.begin(), bytes.end());
+  constexpr int size = 64;
+  std::vector<std::uint8_t> rgba = host::robot_icon_rgba(head, size, host::robot_icon_colours());
+  if (rgba.empty()) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), size, size, 32, size * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+}  // namespace botnim::sdl
