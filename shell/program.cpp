@@ -117,8 +117,8 @@ ProgramOutcome run_botling_nim(ProgramState& program) {
     put_image(0, 0, program.sprites.screen_image, ImageAction::copy);
     menu_reached = true;
     run_menu(program);
-    return {.exit_status = finish(program), .startup = ProgramOutcome::Startup::ran,
-            .failed_file = {}};
+    return {
+        .exit_status = finish(program), .startup = ProgramOutcome::Startup::ran, .failed_file = {}};
   } catch (const MachineStop& stop) {
     // The window was closed or the process told to stop: end as the menu's
     // quit does, but never write over CONFIG.BOT before it has been read.

@@ -12,10 +12,10 @@ namespace botnim {
 
 struct ProgramOutcome {
   enum class Startup {
-    ran,             // the menu was reached
-    no_cga,          // the four-colour mode could not be had
-    files_missing,   // an image file could not be loaded
-    stopped_early,   // stopped from outside before the menu
+    ran,            // the menu was reached
+    no_cga,         // the four-colour mode could not be had
+    files_missing,  // an image file could not be loaded
+    stopped_early,  // stopped from outside before the menu
   };
   int exit_status = 0;
   Startup startup = Startup::ran;

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/headless/headless_backend.h"
 #include "hosts/common/key_script.h"
-#include "hosts/sdl/key_delivery.h"
 #include "hosts/common/key_script_writer.h"
+#include "hosts/headless/headless_backend.h"
+#include "hosts/sdl/key_delivery.h"
 #include "hosts/sdl/letterbox.h"
 #include "hosts/sdl/window_options.h"
 #include "machine/machine.h"

@@ -14,6 +14,7 @@ namespace botnim::host {
 struct OptionSpec {
   std::string_view name;  // with its dashes, e.g. "--dir"
   bool takes_value = false;
+  bool may_be_empty = false;  // an empty value means something (no keys at all)
 };
 
 struct GivenOption {

@@ -38,8 +38,8 @@ std::string recording_key_lines(const RecordedKey& key);
 std::string recording_trailing_wait_line(std::int64_t ms);  // empty for 0
 
 struct KeyRecording {
-  std::optional<std::uint32_t> seed;        // what the clock read at start
-  std::optional<ScriptSettings> settings;   // what the settings read returned
+  std::optional<std::uint32_t> seed;       // what the clock read at start
+  std::optional<ScriptSettings> settings;  // what the settings read returned
   std::vector<RecordedKey> keys;
   std::int64_t trailing_wait_ms = 0;  // the run went on this long after the last read
 };

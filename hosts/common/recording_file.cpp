@@ -17,8 +17,8 @@ std::unique_ptr<RecordingFile> RecordingFile::open(const std::filesystem::path& 
   };
   // Without blocking: a named pipe with no reader would otherwise hold the
   // start for ever. It is refused below like any other non-regular file.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        0666);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   // A symlink gives ELOOP ("Too many levels of symbolic links").
   if (fd < 0) return fail(std::strerror(errno));
   struct stat info {};

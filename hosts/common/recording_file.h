@@ -17,8 +17,7 @@ class RecordingFile {
   // Opens `path` for a new recording: a new file, or an existing regular
   // file (emptied), never through a symlink, never a device or a pipe. On
   // failure returns null with the reason in *error.
-  static std::unique_ptr<RecordingFile> open(const std::filesystem::path& path,
-                                             std::string* error);
+  static std::unique_ptr<RecordingFile> open(const std::filesystem::path& path, std::string* error);
   ~RecordingFile();
   RecordingFile(const RecordingFile&) = delete;
   RecordingFile& operator=(const RecordingFile&) = delete;

@@ -84,11 +84,12 @@ int main(int argc, char** argv) {
   std::optional<Recording> recording;
   if (options->record_file) {
     if (!started_in && options->record_file->is_relative())
-      return usage_error("--record: the directory botnim was started in cannot be named; give "
-                         "the recording as an absolute path");
+      return usage_error(
+          "--record: the directory botnim was started in cannot be named; give "
+          "the recording as an absolute path");
     const auto game_files = botnim::program_file_names();
-    auto target = record_target(*options->record_file, started_in.value_or("/"), ".", game_files,
-                                &error);
+    auto target =
+        record_target(*options->record_file, started_in.value_or("/"), ".", game_files, &error);
     if (!target) return usage_error(error);
     auto file = botnim::host::RecordingFile::open(target->keys, &error);
     if (!file) return usage_error(error);

@@ -72,7 +72,8 @@ std::optional<RecordTarget> record_target(const std::filesystem::path& given,
     };
     if (directory_of(*path) == game) {
       for (const std::string& name : game_files)
-        if (same_name_ignoring_case(path->filename().string(), name)) return refuse("the game's " + name);
+        if (same_name_ignoring_case(path->filename().string(), name))
+          return refuse("the game's " + name);
     }
     if (const auto id = identity_of(*path)) {
       for (const FileIdentity& file : present)

@@ -27,9 +27,14 @@ std::string window_usage() {
 std::optional<WindowOptions> parse_window_options(std::span<const std::string_view> args,
                                                   std::string* error) {
   static constexpr host::OptionSpec table[] = {
-      {"--help"},          {"--version"},          {"--fullscreen"},
-      {"--integer-scale"}, {"--pause-on-focus-loss"}, {"--dir", true},
-      {"--record", true},  {"--scale", true},
+      {"--help"},
+      {"--version"},
+      {"--fullscreen"},
+      {"--integer-scale"},
+      {"--pause-on-focus-loss"},
+      {"--dir", true},
+      {"--record", true},
+      {"--scale", true},
   };
   const auto given = host::split_options(args, table, error);
   if (!given) return std::nullopt;

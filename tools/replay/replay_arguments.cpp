@@ -69,9 +69,18 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
   };
 
   static constexpr host::OptionSpec table[] = {
-      {"--help"},           {"--version"},       {"--no-cga"},       {"--dir", true},
-      {"--keys", true},     {"--keys-file", true}, {"--seed", true},   {"--trace", true},
-      {"--png", true},      {"--snap", true},    {"--wav", true},    {"--max-ms", true},
+      {"--help"},
+      {"--version"},
+      {"--no-cga"},
+      {"--dir", true},
+      {"--keys", true, true},
+      {"--keys-file", true},
+      {"--seed", true},
+      {"--trace", true},
+      {"--png", true},
+      {"--snap", true},
+      {"--wav", true},
+      {"--max-ms", true},
       {"--settings-out", true},
   };
   const auto given = host::split_options(args, table, error);
