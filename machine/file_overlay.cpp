@@ -36,11 +36,12 @@ std::optional<FileOverlay::ReadOutcome> MemoryFiles::read(std::string_view name,
   return ReadOutcome{.opened = true, .bytes_read = count};
 }
 
-std::optional<bool> MemoryFiles::write(std::string_view name, std::span<const std::uint8_t> bytes) {
+std::optional<FileOverlay::WriteOutcome> MemoryFiles::write(std::string_view name,
+                                                            std::span<const std::uint8_t> bytes) {
   const auto found = files_.find(key_of(name));
   if (found == files_.end()) return std::nullopt;
   found->second = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-  return true;
+  return WriteOutcome{};
 }
 
 }  // namespace botnim

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/file_error.h"
+
 namespace botnim {
 
 class FileOverlay {
@@ -25,9 +27,11 @@ class FileOverlay {
     std::size_t bytes_read = 0;
   };
   virtual std::optional<ReadOutcome> read(std::string_view name, std::span<std::uint8_t> into) = 0;
-  // A write of NAME: whether it was opened when the overlay takes it,
-  // nullopt to let the game directory's file be written.
-  virtual std::optional<bool> write(std::string_view name, std::span<const std::uint8_t> bytes) = 0;
+  // A write of NAME: when the overlay takes it, its outcome (an error, or
+  // none); nullopt to let the game directory's file be written.
+  using WriteOutcome = std::optional<FileError>;
+  virtual std::optional<WriteOutcome> write(std::string_view name,
+                                            std::span<const std::uint8_t> bytes) = 0;
   // After a read of the game directory's file: what it gave.
   virtual void was_read(std::string_view, bool /*opened*/, std::span<const std::uint8_t>) {}
 };
@@ -41,7 +45,8 @@ class MemoryFiles : public FileOverlay {
   std::optional<std::vector<std::uint8_t>> bytes(std::string_view name) const;
 
   std::optional<ReadOutcome> read(std::string_view name, std::span<std::uint8_t> into) override;
-  std::optional<bool> write(std::string_view name, std::span<const std::uint8_t> bytes) override;
+  std::optional<WriteOutcome> write(std::string_view name,
+                                    std::span<const std::uint8_t> bytes) override;
 
  private:
   // By name in upper case.

@@ -78,7 +78,9 @@ void save_live_settings(ProgramState& program) {
   program.settings = {.delay_count = program.delay_count,
                       .palette = program.options.palette,
                       .speed_mark = program.speed_mark};
-  save_settings(program.settings);
+  // The game says nothing when the file cannot be written; the reason is
+  // kept for a host that may.
+  program.settings_not_saved = save_settings(program.settings);
 }
 
 std::vector<std::string> program_file_names() {

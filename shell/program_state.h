@@ -4,10 +4,12 @@
 // and the figures' slot table and loaded pictures. A run starts from a fresh
 // ProgramState{}; whoever runs the program owns it and hands it in.
 #include <cstdint>
+#include <optional>
 
 #include "figures/botling_slot.h"
 #include "figures/sprite_store.h"
 #include "game/game_records.h"
+#include "machine/file_error.h"
 #include "shell/settings_record.h"
 
 namespace botnim {
@@ -21,6 +23,8 @@ struct ProgramState {
   GameRecords game;
   SlotTable slots;
   SpriteStore sprites;
+  // Why CONFIG.BOT was not written at the end, when it was not.
+  std::optional<FileError> settings_not_saved;
 };
 
 }  // namespace botnim

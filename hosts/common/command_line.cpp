@@ -37,7 +37,8 @@ std::optional<std::vector<GivenOption>> split_options(std::span<const std::strin
         if (i + 1 >= args.size()) return fail(std::string(spec->name) + " needs a value");
         value = std::string(args[++i]);
       }
-      if (value.empty() && !spec->may_be_empty) return fail(std::string(spec->name) + " needs a value");
+      if (value.empty() && !spec->may_be_empty)
+        return fail(std::string(spec->name) + " needs a value");
     } else if (attached) {
       return fail(std::string(spec->name) + " takes no value");
     }

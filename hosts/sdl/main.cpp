@@ -134,6 +134,10 @@ int main(int argc, char** argv) {
 
     const botnim::ProgramOutcome outcome = botnim::run_botling_nim(program);
     status = outcome.exit_status;
+    // The game gives up silently; the player is told once, here.
+    if (program.settings_not_saved)
+      std::fprintf(stderr, "botnim: the settings were not saved: %s\n",
+                   program.settings_not_saved->message().c_str());
     // The start-up messages end without a line break; a shell prompt after
     // them should start on a line of its own.
     if (window.terminal_line_open()) std::fputc('\n', stdout);

@@ -35,7 +35,7 @@ class RecordingBackend : public Backend, public FileOverlay {
   std::optional<ReadOutcome> read(std::string_view, std::span<std::uint8_t>) override {
     return std::nullopt;
   }
-  std::optional<bool> write(std::string_view, std::span<const std::uint8_t>) override {
+  std::optional<WriteOutcome> write(std::string_view, std::span<const std::uint8_t>) override {
     return std::nullopt;
   }
   void was_read(std::string_view name, bool opened, std::span<const std::uint8_t> bytes) override;

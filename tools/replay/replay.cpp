@@ -1,18 +1,15 @@
 #include "tools/replay/replay.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "hosts/headless/headless_backend.h"
 #include "machine/file_overlay.h"
+#include "machine/file_writer.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "machine/speaker_audio.h"
@@ -24,6 +21,20 @@ namespace botnim {
 namespace {
 
 std::uint32_t real_clock_seconds() { return static_cast<std::uint32_t>(std::time(nullptr)); }
+
+// The headless machine, with the sound written out as virtual time passes.
+class ReplayBackend : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void stream_sound_to(SpeakerWavStream* wav) { wav_ = wav; }
+  void time_advanced(Machine& machine) override {
+    if (wav_) wav_->advance(machine.now());
+    HeadlessBackend::time_advanced(machine);
+  }
+
+ private:
+  SpeakerWavStream* wav_ = nullptr;
+};
 
 ReplayResult::Ending ending_of(MachineStop::Reason reason) {
   switch (reason) {
@@ -37,44 +48,42 @@ ReplayResult::Ending ending_of(MachineStop::Reason reason) {
   return ReplayResult::Ending::quit_requested;
 }
 
-// The run's end settings into `file`: a temporary file beside it, renamed
-// into place once complete, so that a failed write leaves what was there.
-bool write_settings_copy(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
-                         std::string* error) {
-  std::string temporary = file.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  bool written = fd >= 0;
-  int code = errno;
-  if (written) {
-    written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-              ::fsync(fd) == 0;
-    code = errno;
-    written = ::close(fd) == 0 && written;
-    written = written && ::rename(temporary.c_str(), file.c_str()) == 0;
-    if (!written) {
-      code = errno;
-      ::unlink(temporary.c_str());  // the program's own temporary file
-    }
-  }
-  if (!written && error)
-    *error = "cannot write the settings to " + file.string() + ": " + std::strerror(code);
-  return written;
-}
-
 }  // namespace
+
+std::optional<std::string> replay_refusal(const ReplayOptions& options) {
+  if (!options.wav_file) return std::nullopt;
+  // The run lasts at least as long as the script's waits, unless the bound
+  // stops it first.
+  const std::int64_t longest_ms = SpeakerWavStream::longest / 1'000'000;
+  std::int64_t least_ms = options.keys.trailing_wait_ms;
+  for (const ScriptedKey& key : options.keys.keys) {
+    least_ms += key.delay_ms;
+    if (least_ms > longest_ms) break;
+  }
+  if (options.max_ms && *options.max_ms < least_ms) least_ms = *options.max_ms;
+  if (least_ms <= longest_ms) return std::nullopt;
+  return "--wav: the run lasts at least " + std::to_string(least_ms) + " ms, longer than the " +
+         std::to_string(longest_ms) +
+         " ms a WAV file can hold; shorten the key script or give --max-ms";
+}
 
 ReplayResult run_replay(const ReplayOptions& options) {
   ReplayResult result;
-  HeadlessBackend backend(options.keys, options.cga_available,
-                          options.clock_seconds ? *options.clock_seconds : real_clock_seconds());
+  ReplayBackend backend(options.keys, options.cga_available,
+                        options.clock_seconds ? *options.clock_seconds : real_clock_seconds());
   if (options.max_ms) backend.set_time_limit_ms(*options.max_ms);
   for (const auto& [at_ms, file] : options.snapshots) backend.add_snapshot(at_ms, file);
 
   Machine machine(backend);
   machine.set_game_directory(options.directory);
-  // The sound's whole history is kept only when it is to be written out; a
-  // long run would otherwise grow without need.
+  // The sound is kept only until it is written out, and not at all when it
+  // is not asked for.
   machine.speaker().signal().keep_history(options.wav_file.has_value());
+  std::optional<SpeakerWavStream> wav;
+  if (options.wav_file) {
+    wav.emplace(*options.wav_file, machine.speaker().signal());
+    backend.stream_sound_to(&*wav);
+  }
   MemoryFiles recorded_settings;
   if (options.keys.settings) {
     const ScriptSettings& settings = *options.keys.settings;
@@ -129,16 +138,18 @@ ReplayResult run_replay(const ReplayOptions& options) {
   std::string error;
   if (options.png_file && !write_screen_png(*options.png_file, machine.screen(), &error))
     result.errors.push_back(error);
-  if (options.wav_file &&
-      !write_speaker_wav(*options.wav_file, machine.speaker().signal(), machine.now(), &error))
-    result.errors.push_back(error);
+  if (wav) {
+    backend.stream_sound_to(nullptr);
+    if (const auto failed = wav->finish(machine.now())) result.errors.push_back(failed->message());
+  }
   if (options.settings_out_file) {
     if (!result.settings_at_end)
       result.errors.push_back("--settings-out: the key script names no settings to write");
     else if (!*result.settings_at_end)
       result.errors.push_back("--settings-out: the run ended with no settings file");
-    else if (!write_settings_copy(*options.settings_out_file, **result.settings_at_end, &error))
-      result.errors.push_back(error);
+    else if (const auto failed =
+                 write_whole_file(*options.settings_out_file, **result.settings_at_end))
+      result.errors.push_back(failed->message());
   }
   return result;
 }
