@@ -48,6 +48,9 @@ TEST(CommandLine, ValuesAttachedOrSeparateAndTheErrorsOfTheShape) {
   const std::string huge(1 << 20, 'x');
   EXPECT_FALSE(host::split_options(std::vector<std::string_view>{huge}, table, &error));
   EXPECT_LT(error.size(), 100u);
+  // Control bytes would end the line or reach the terminal.
+  EXPECT_FALSE(host::split_options(std::vector<std::string_view>{"--a\n\x1b[2J"}, table, &error));
+  EXPECT_EQ(error, "unknown option \"--a\\x0a\\x1b[2J\"");
 }
 
 TEST(CommandLine, BothProgramsTakeBothShapesHelpAndVersion) {

@@ -30,7 +30,8 @@ std::optional<std::vector<GivenOption>> split_options(std::span<const std::strin
                                                       std::span<const OptionSpec> table,
                                                       std::string* error);
 
-// An option's text cut to a length a message can show.
+// An argument as a message shows it: cut to a readable length, bytes that
+// are not printable ASCII as \xNN.
 std::string shown_argument(std::string_view text);
 
 }  // namespace botnim::host
