@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     watch_x_connection([&]() -> std::string {
       botnim::save_live_settings(program);
       if (!recorder) return "; the settings were saved";
-      recorder->finish();
+      recorder->finish(machine.now());
       const bool end_screen = write_end_screen();
       return std::string("; the settings were saved") +
              (recorder->complete() ? ", the recording is in " + shown_path(recording->target.keys)

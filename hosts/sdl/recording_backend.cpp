@@ -51,12 +51,14 @@ void RecordingBackend::key_read(Machine& machine) {
     append(recording_key_lines(delivered[keys_written_]));
 }
 
-void RecordingBackend::finish() {
+void RecordingBackend::finish(std::optional<virtual_time::Nanoseconds> cut_at) {
   write_seed();
   const auto& delivered = window_.key_delivery().delivered();
   for (; keys_written_ < delivered.size(); ++keys_written_)
     append(recording_key_lines(delivered[keys_written_]));
-  append(recording_trailing_wait_line(window_.wait_before_stop_ms()));
+  const std::int64_t trailing =
+      cut_at ? window_.key_delivery().wait_from_last_read(*cut_at) : window_.wait_before_stop_ms();
+  append(recording_trailing_wait_line(trailing));
 }
 
 }  // namespace botnim::sdl

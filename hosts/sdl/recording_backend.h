@@ -41,8 +41,9 @@ class RecordingBackend : public Backend, public FileOverlay {
   void was_read(std::string_view name, bool opened, std::span<const std::uint8_t> bytes) override;
 
   // The end of the run: the keys delivered but not yet read, and the wait
-  // from the last read to the end.
-  void finish();
+  // from the last read to the end: the window's own stop, or, for a run cut
+  // off from outside (the X server gone), `cut_at`.
+  void finish(std::optional<virtual_time::Nanoseconds> cut_at = std::nullopt);
   // Whether every piece was written.
   bool complete() const { return !file_.failure(); }
   std::size_t keys_written() const { return keys_written_; }

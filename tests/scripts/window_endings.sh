@@ -15,7 +15,7 @@
 # leak checker would report.)
 #
 # Usage: window_endings.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when Xvfb,
-# xdotool or botnim is missing.
+# openbox, xdotool or botnim is missing.
 set -uo pipefail
 source "$(dirname "$0")/lib/window_test.sh"
 
@@ -23,7 +23,7 @@ build=$(cd "$1" && pwd)
 botnim=$build/botnim
 replay=$build/botnim-replay
 
-for tool in Xvfb xdotool xprop; do
+for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 [[ -x $botnim ]] || skip "$botnim was not built (BOTNIM_WITH_SDL off?)"
@@ -31,17 +31,18 @@ done
 wt_need_images "$build"
 
 wt_start_xvfb 1024x768x24
+wt_start_window_manager
 shared_display=$DISPLAY
 
-# An X server of its own for the case that kills it; sets $x_pid, DISPLAY.
+# An X server of its own, with its window manager, for the case that kills
+# it; sets $x_pid and DISPLAY.
 start_own_xvfb() {
-  rm -f "$work/own-display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/own-display" 2>/dev/null &
-  x_pid=$!
+  mkdir -p "$work/own-x"
+  x_start_server 1024x768x24 "$work/own-x" || fail "the second X server: $x_error"
+  x_pid=$x_server_pid
   wt_track "$x_pid"
-  wt_wait_until 10 test -s "$work/own-display" || fail "the second Xvfb did not start"
-  export DISPLAY=:$(head -n1 "$work/own-display")
-  wt_wait_until 10 wt_display_answers || fail "the second X server does not answer"
+  x_start_window_manager "$work/own-x" || fail "the second X server's window manager: $x_error"
+  wt_track "$x_wm_pid"
 }
 
 config_of() { od -An -tx1 "$1/CONFIG.BOT" | tr -s ' '; }
@@ -69,15 +70,21 @@ keys_in() { grep -c '^wait:[0-9 wait:]* [^ w]' "$1"; }
 holds_keys() { [[ $(keys_in "$1") == "$2" ]]; }
 
 # Replays recording $1 in a fresh directory whose CONFIG.BOT says palette 0:
-# it must draw the end screen saved beside the recording ($2), byte for
-# byte (the same writer draws both), and leave that CONFIG.BOT as it was.
+# it must read the key recorded, draw the end screen saved beside the
+# recording ($2) byte for byte (the same writer draws both) when the window
+# stopped itself ($3 = exact; an X server's loss cuts the run anywhere), and
+# leave that CONFIG.BOT as it was.
 check_replay() {
   local dir=$work/replay-$(basename "$1")
   wt_fast_game_dir "$dir"
   printf '\x01\x00\x00\x00\x3b\x00' >"$dir/CONFIG.BOT"
-  "$replay" --dir "$dir" --keys-file "$1" --png "$dir/end.png" >/dev/null 2>&1 ||
-    fail "$1 did not replay"
-  cmp -s "$dir/end.png" "$2" || fail "the replay of $1 draws another end screen than $2"
+  "$replay" --dir "$dir" --keys-file "$1" --png "$dir/end.png" --trace "$dir/trace.txt" \
+    >/dev/null 2>&1 || fail "$1 did not replay"
+  [[ $(awk '$2 == "key"' "$dir/trace.txt" | wc -l) == 1 ]] || fail "the replay of $1 read other keys"
+  grep -q "palette 3" "$dir/trace.txt" || fail "the replay of $1 did not start from palette 2"
+  if [[ $3 == exact ]]; then
+    cmp -s "$dir/end.png" "$2" || fail "the replay of $1 draws another end screen than $2"
+  fi
   [[ $(config_of "$dir") == " 01 00 00 00 3b 00" ]] || fail "the replay of $1 wrote CONFIG.BOT"
 }
 
@@ -118,7 +125,9 @@ for ending in hangup broken-stderr x-server-killed; do
     fail "$ending: CONFIG.BOT is$(config_of "$game"), not$changed_config"
   [[ $(keys_in "$recording") == 1 ]] || fail "$ending: the recording holds $(keys_in "$recording") keys"
   [[ -s $work/$ending.png ]] || fail "$ending: no end screen beside the recording"
-  check_replay "$recording" "$work/$ending.png"
+  exactness=exact
+  [[ $ending == x-server-killed ]] && exactness=cut
+  check_replay "$recording" "$work/$ending.png" "$exactness"
   if [[ $ending == x-server-killed ]]; then
     lines=$(wc -l <"$game/stderr.txt")
     [[ $lines == 1 ]] && grep -q "connection to the X server was lost" "$game/stderr.txt" ||
