@@ -28,6 +28,9 @@ void install_stop_signal_handlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A file grown past the process's size limit (ulimit -f) fails its write
+  // with EFBIG, which the writer reports, instead of ending the game.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool stop_signal_received() { return stop_received != 0; }

@@ -154,6 +154,32 @@ wt_fast_game_dir "$dir"
 read_codes=$(awk '$2 == "key"' "$dir/trace.txt" | wc -l)
 [[ $read_codes == 4 ]] || fail "the killed game's replay read $read_codes codes, not 4"
 
+# --- A recording that cannot grow any more (the file size limit, as a full
+# disk would): said once, the game goes on, status 1. ------------------------------
+game=$work/limited
+wt_fast_game_dir "$game"
+(ulimit -f 1 && exec env SDL_AUDIODRIVER=dummy "$botnim" --dir "$game" --record "$work/limited.keys" \
+  2>"$game/stderr.txt" >/dev/null) &
+game_pid=$!
+wt_track "$game_pid"
+window=$(wt_window_of "$game_pid" 20)
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+wt_wait_until 20 grep -q '^settings:' "$work/limited.keys" || fail "the limited recording did not start"
+cannot_write() { [[ $(grep -c "cannot write the recording" "$game/stderr.txt") == "$1" ]]; }
+for ((round = 0; round < 60; round++)); do  # 1 KiB: some 30 keys
+  key 7 # the sound on and off, at the menu
+  sleep 0.15
+  cannot_write 1 && break
+done
+cannot_write 1 || fail "a failed recording write was not said: $(cat "$game/stderr.txt")"
+key 7 7
+sleep 0.5
+wt_is_gone "$game_pid" && fail "the game ended when its recording could not be written"
+cannot_write 1 || fail "the failed recording was said $(grep -c "cannot write the recording" "$game/stderr.txt") times"
+kill -TERM "$game_pid"
+wt_wait_for_exit "$game_pid" 10
+[[ $status == 1 ]] || fail "the limited recording's game ended with status $status, not 1"
+
 # --- Bad --record paths: status 2, the reason, no window. ---------------------------
 game=$work/bad
 wt_fast_game_dir "$game"
