@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
 #include "hosts/common/key_script_writer.h"
 
 namespace botnim::sdl {

@@ -6,7 +6,7 @@
 // line synced to the disk before the program goes on. A run killed at any
 // moment leaves a recording that replays the keys read so far.
 #include <cstddef>
-#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "hosts/common/recording_file.h"
