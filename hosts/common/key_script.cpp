@@ -50,7 +50,7 @@ const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
 // The waits of a whole script add up to at most a century of virtual time,
 // so that the clock, counted in nanoseconds in 64 bits, cannot overflow
 // however many wait tokens a script holds.
-constexpr std::int64_t max_total_wait_ms = 100LL * 365 * 86'400'000;
+constexpr std::int64_t max_total_wait_ms = 100LL * 365 * longest_wait_token_ms;
 
 bool parse_number(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
   if (text.empty()) return false;
