@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "botnim: %s\n", error.c_str());
       return false;
     };
-    watch_x_connection([&]() -> std::string {
+    const XConnectionWatch watch([&]() -> std::string {
       botnim::save_live_settings(program);
       if (!recorder) return "; the settings were saved";
       recorder->finish(machine.now());

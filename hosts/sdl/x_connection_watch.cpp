@@ -39,12 +39,15 @@ extern "C" int on_x_connection_lost(Display*) {
 
 }  // namespace
 
-void watch_x_connection(std::function<std::string()> keep) {
+XConnectionWatch::XConnectionWatch(std::function<std::string()> keep) {
   kept_on_loss() = std::move(keep);
   XSetIOErrorHandler(on_x_connection_lost);
 }
+
+XConnectionWatch::~XConnectionWatch() { kept_on_loss() = nullptr; }
 #else
-void watch_x_connection(std::function<std::string()>) {}
+XConnectionWatch::XConnectionWatch(std::function<std::string()>) {}
+XConnectionWatch::~XConnectionWatch() = default;
 #endif
 
 }  // namespace botnim::sdl

@@ -13,8 +13,16 @@ namespace botnim::sdl {
 // Status of an end forced by the X server's loss.
 inline constexpr int x_connection_lost_status = 1;
 
-// Installs the handler (process-wide, as Xlib's I/O error handler is); a
-// build without X11 has nothing to watch.
-void watch_x_connection(std::function<std::string()> keep);
+// Installs the handler (process-wide, as Xlib's I/O error handler is) for
+// as long as the watch lives: `keep` may use what lives no longer than the
+// watch. After it, a lost connection only ends the process with its line.
+// A build without X11 has nothing to watch.
+class XConnectionWatch {
+ public:
+  explicit XConnectionWatch(std::function<std::string()> keep);
+  ~XConnectionWatch();
+  XConnectionWatch(const XConnectionWatch&) = delete;
+  XConnectionWatch& operator=(const XConnectionWatch&) = delete;
+};
 
 }  // namespace botnim::sdl
