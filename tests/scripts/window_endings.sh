@@ -191,14 +191,18 @@ bad_record() { # $1: the --record value, $2: part of the message, [$3: a command
   local prefix=${3:-}
   SECONDS=0
   # shellcheck disable=SC2086
-  (cd "$work" && exec $prefix env SDL_AUDIODRIVER=dummy "$botnim" --dir "$game" --record "$1" \
-    >/dev/null 2>"$work/bad.txt") &
+  rm -rf "$work/bad-config"
+  (cd "$work" && exec $prefix env SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/bad-config" \
+    "$botnim" --dir "$game" --record "$1" >"$work/bad-out.txt" 2>"$work/bad.txt") &
   local pid=$!
   wt_track "$pid"
   wt_wait_for_exit "$pid" 5
   [[ $status == 2 ]] || fail "--record $1: status $status, not 2"
   grep -q -- "$2" "$work/bad.txt" || fail "--record $1: stderr says $(head -n1 "$work/bad.txt")"
-  [[ -z $(xdotool search --pid "$pid" 2>/dev/null) ]] || fail "--record $1: a window opened"
+  # A window that opened would have left its size in the window-state file.
+  [[ ! -e $work/bad-config ]] || fail "--record $1: a window opened"
+  [[ ! -s $work/bad-out.txt ]] || fail "--record $1: the game printed $(cat "$work/bad-out.txt")"
+  [[ $(config_of "$game") == " 01 00 02 00 3b 00" ]] || fail "--record $1: CONFIG.BOT changed"
 }
 bad_record "$work/a-directory" "Is a directory"
 bad_record "$work/missing/game.keys" "No such file or directory"
