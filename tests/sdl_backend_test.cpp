@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -137,6 +138,26 @@ TEST_F(SdlBackendTest, SigtermEndsTheProgramInOrder) {
 
 TEST_F(SdlBackendTest, SigintEndsTheProgramInOrder) {
   expect_signal_ends_the_run(SIGINT, *machine_);
+}
+
+// A closed terminal ends the game as SIGTERM does.
+TEST_F(SdlBackendTest, SighupEndsTheProgramInOrder) {
+  expect_signal_ends_the_run(SIGHUP, *machine_);
+}
+
+// A write to a pipe nobody reads fails instead of ending the process, and
+// the run goes on.
+TEST_F(SdlBackendTest, SigpipeIsIgnored) {
+  std::raise(SIGPIPE);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  EXPECT_EQ(::write(ends[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ::close(ends[1]);
+  push_key(SDL_SCANCODE_6, SDLK_6);
+  push_text("6");
+  EXPECT_EQ(read_key(), '6');
 }
 
 TEST_F(SdlBackendTest, VirtualTimeKeepsStepWithTheWallClock) {
