@@ -122,13 +122,17 @@ int main(int argc, char** argv) {
     };
     const XConnectionWatch watch([&]() -> std::string {
       botnim::save_live_settings(program);
-      if (!recorder) return "; the settings were saved";
+      std::string kept = !program.settings_read       ? "; the settings were not read yet"
+                         : program.settings_not_saved ? "; the settings were not saved: " +
+                                                            program.settings_not_saved->message()
+                                                      : "; the settings were saved";
+      if (!recorder) return kept;
       recorder->finish(machine.now());
-      const bool end_screen = write_end_screen();
-      return std::string("; the settings were saved") +
-             (recorder->complete() ? ", the recording is in " + shown_path(recording->target.keys)
-                                   : "") +
-             (end_screen ? ", its end screen in " + shown_path(recording->target.end_screen) : "");
+      if (recorder->complete())
+        kept += ", the recording is in " + shown_path(recording->target.keys);
+      if (write_end_screen())
+        kept += ", its end screen in " + shown_path(recording->target.end_screen);
+      return kept;
     });
 
     const botnim::ProgramOutcome outcome = botnim::run_botling_nim(program);
