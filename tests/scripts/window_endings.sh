@@ -75,7 +75,8 @@ holds_keys() { [[ $(keys_in "$1") == "$2" ]]; }
 # stopped itself ($3 = exact; an X server's loss cuts the run anywhere), and
 # leave that CONFIG.BOT as it was.
 check_replay() {
-  local dir=$work/replay-$(basename "$1")
+  local dir
+  dir=$work/replay-$(basename "$1")
   wt_fast_game_dir "$dir"
   printf '\x01\x00\x00\x00\x3b\x00' >"$dir/CONFIG.BOT"
   "$replay" --dir "$dir" --keys-file "$1" --png "$dir/end.png" --trace "$dir/trace.txt" \
@@ -125,13 +126,14 @@ for ending in hangup broken-stderr x-server-killed; do
     fail "$ending: CONFIG.BOT is$(config_of "$game"), not$changed_config"
   [[ $(keys_in "$recording") == 1 ]] || fail "$ending: the recording holds $(keys_in "$recording") keys"
   [[ -s $work/$ending.png ]] || fail "$ending: no end screen beside the recording"
-  exactness=exact
-  [[ $ending == x-server-killed ]] && exactness=cut
+  exactness="exact"
+  [[ $ending == x-server-killed ]] && exactness="cut"
   check_replay "$recording" "$work/$ending.png" "$exactness"
   if [[ $ending == x-server-killed ]]; then
     lines=$(wc -l <"$game/stderr.txt")
-    [[ $lines == 1 ]] && grep -q "connection to the X server was lost" "$game/stderr.txt" ||
+    if [[ $lines != 1 ]] || ! grep -q "connection to the X server was lost" "$game/stderr.txt"; then
       fail "$ending: stderr says: $(cat "$game/stderr.txt")"
+    fi
   fi
 done
 export DISPLAY=$shared_display
