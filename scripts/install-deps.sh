@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing need, and
 # only those that are missing. Non-interactive; uses sudo when not root.
+#   --test  also what the test suite runs
+#   --deb   also what building the Debian package needs (scripts/build-deb.sh)
 set -euo pipefail
 
 packages=(
@@ -8,8 +10,12 @@ packages=(
   libsdl2-dev                           # window, keyboard, audio
   libpng-dev                            # screenshots and the sprite tool
   libgtest-dev googletest               # tests
-  console-data console-setup-linux      # the PC's 8x8 font
+  console-setup-linux                   # the console fonts of the PC's 8x8 font
 )
+deb_packages=(file dpkg-dev)            # cpack's package: its dependencies and checks
+if [[ "${1:-}" == "--deb" ]]; then
+  packages+=("${deb_packages[@]}")
+fi
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     xvfb xdotool x11-apps x11-utils     # the end-to-end test in a real X server
@@ -21,6 +27,8 @@ if [[ "${1:-}" == "--test" ]]; then
     sox                                 # sound checks
     inotify-tools                       # waiting for the game to read its files
     debootstrap lintian                 # the Debian package: installed in a clean root, checked
+    "${deb_packages[@]}"
+    reuse                               # every file's licence and copyright
   )
 fi
 
