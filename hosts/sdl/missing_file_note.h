@@ -12,9 +12,10 @@ namespace botnim::sdl {
 // for reading in `directory`.
 std::optional<std::string> first_unreadable_image(const std::filesystem::path& directory);
 
-// The note, e.g. "botnim: no readable HEAD_A.BIN in /home/p/games (the game
-// directory); give the right one with --dir DIR, or start the game with the
-// installed launcher".
+// The note, e.g. "botnim: cannot open HEAD_A.BIN in /home/p/games (the game
+// directory); start botnim where the game files are, ...". Started by the
+// installed launcher (BOTNIM_INSTALLED_FILES set), it names where the game
+// files are installed instead.
 std::string missing_file_note(const std::filesystem::path& directory, const std::string& file);
 
 }  // namespace botnim::sdl
