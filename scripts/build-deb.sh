@@ -11,7 +11,8 @@
 # (SOURCE_DATE_EPOCH), and neither the source nor the build directory is
 # written into any file.
 #
-# Usage: scripts/build-deb.sh [BUILD_DIR]   (default: build-deb)
+# Usage: scripts/build-deb.sh [BUILD_DIR]   (default: build-deb; BOTNIM_JOBS=N
+# limits the parallel compiles, by default one per processor)
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$source_dir/build-deb}
@@ -40,7 +41,7 @@ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBOTNIM_TESTS=OFF -DBOTNIM_BENCH=OFF -DBOTNIM_FUZZ=OFF \
   "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 || { tail -n 50 "$build/build.log"; exit 1; }
+cmake --build "$build" -j "${BOTNIM_JOBS:-$(nproc)}" >"$build/build.log" 2>&1 || { tail -n 50 "$build/build.log"; exit 1; }
 rm -f "$build"/botling-nim_*.deb
 (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log"; exit 1; }
 debs=("$build"/botling-nim_*.deb)
