@@ -21,6 +21,13 @@ bash "$source_dir/scripts/install-deps.sh" --deb >&2
 
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
+# The directories go into compiler flags, which CMake splits at blanks.
+case "$source_dir$build" in
+  *[[:space:]]*)
+    echo "build-deb.sh: the source and build directories' paths may not contain blanks: $source_dir, $build" >&2
+    exit 2
+    ;;
+esac
 
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -STimestamp)
 export SOURCE_DATE_EPOCH

@@ -21,12 +21,22 @@ done
 
 work=$build/deb-reproducible
 rm -rf "$work"
-mkdir -p "$work/first" "$work/second/one level deeper"
-first=$(bash "$source_dir/scripts/build-deb.sh" "$work/first" | tail -n1) ||
-  { echo "FAIL: the first build-deb.sh"; exit 1; }
-sleep 1  # a second later, so that any time of day that slips in differs
-second=$(TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 bash "$source_dir/scripts/build-deb.sh" \
-  "$work/second/one level deeper" | tail -n1) || { echo "FAIL: the second build-deb.sh"; exit 1; }
+mkdir -p "$work/first" "$work/second/one-level-deeper"
+# build-deb.sh's output: its last line names the package.
+build_deb() {
+  local log=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "FAIL: $*" >&2
+    exit 1
+  fi
+  tail -n1 "$log"
+}
+first=$(build_deb "$work/first.log" bash "$source_dir/scripts/build-deb.sh" "$work/first") || exit 1
+sleep 1 # a second later, so that any time of day that slips in differs
+second=$(build_deb "$work/second.log" env TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 \
+  bash "$source_dir/scripts/build-deb.sh" "$work/second/one-level-deeper") || exit 1
 [[ -f $first && -f $second ]] || { echo "FAIL: build-deb.sh made no package"; exit 1; }
 
 first_sum=$(sha256sum <"$first")
