@@ -108,7 +108,6 @@ class Machine {
 // The machine the program's operations act on. Exactly one is installed at a
 // time, by a MachineScope.
 Machine& machine();
-bool machine_installed();
 
 class MachineScope {
  public:

@@ -7,14 +7,11 @@
 #include "shell/menu_keys.h"
 #include "shell/menu_screen.h"
 #include "shell/settings_file.h"
+#include "shell/speed_setting.h"
 
 namespace botnim {
 
 namespace {
-
-constexpr std::int16_t default_delay_count = 32000;
-constexpr std::int16_t default_palette = 2;
-constexpr std::int16_t default_speed_mark = 1;
 
 // A start-up failure: the message on the restored start-up screen, with no
 // line break after it.
@@ -33,9 +30,9 @@ void take_settings(ProgramState& program) {
     program.options.palette = program.settings.palette;
     program.speed_mark = program.settings.speed_mark;
   } else {
-    program.delay_count = default_delay_count;
-    program.options.palette = default_palette;
-    program.speed_mark = default_speed_mark;
+    program.delay_count = slowest_delay_count;
+    program.options.palette = GameOptions{}.palette;
+    program.speed_mark = first_speed_mark;
   }
 }
 
@@ -47,7 +44,9 @@ int finish(ProgramState& program, bool save) {
     program.settings = {.delay_count = program.delay_count,
                         .palette = program.options.palette,
                         .speed_mark = program.speed_mark};
-    save_settings(program.settings);
+    // The game says nothing when the file cannot be written; the reason
+    // is kept for a host that may.
+    program.settings_not_saved = save_settings(program.settings);
   }
   restore_start_mode();
   return 0;
@@ -79,11 +78,10 @@ int run_botling_nim(ProgramState& program) {
   bool settings_read = false;
   try {
     GameOptions& options = program.options;
-    program.speed_mark = 1;
-    options.first_player = player_one;
-    options.second_player = player_two;
-    options.skill = 2;
-    options.sound_on = 1;
+    program.speed_mark = first_speed_mark;
+    // Every option but the palette starts afresh; the palette is the one
+    // CONFIG.BOT holds, read below.
+    options = GameOptions{.palette = options.palette};
 
     if (!enter_graphics_mode()) return stop_with_message("Program Requires CGA Graphics.");
     set_background_colour(0);

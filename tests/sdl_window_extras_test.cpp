@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/headless/headless_backend.h"
 #include "hosts/common/key_script.h"
+#include "hosts/headless/headless_backend.h"
 #include "hosts/sdl/key_delivery.h"
 #include "hosts/sdl/key_recording.h"
 #include "hosts/sdl/letterbox.h"

@@ -80,6 +80,28 @@ void read_comment(std::string_view line, KeyScript& script) {
     script.seed = static_cast<std::uint32_t>(seed);
 }
 
+// A bad token as a message shows it: cut to a readable length, and with
+// bytes that are not printable ASCII (a terminal's control sequences among
+// them) written as \xNN.
+std::string shown_token(std::string_view token) {
+  constexpr std::size_t longest_shown = 40;
+  std::string shown;
+  for (const char c : token.substr(0, longest_shown)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127 && c != '\\') {
+      shown += c;
+    } else {
+      constexpr char digits[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 15];
+    }
+  }
+  if (token.size() > longest_shown)
+    shown += "... (" + std::to_string(token.size()) + " characters)";
+  return shown;
+}
+
 }  // namespace
 
 std::string KeyScriptError::message() const {
@@ -112,7 +134,7 @@ std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError*
     ++token_number;
 
     auto fail = [&]() -> std::optional<KeyScript> {
-      if (error) *error = {std::string(token), token_number, start};
+      if (error) *error = {shown_token(token), token_number, start};
       return std::nullopt;
     };
     std::vector<std::uint8_t> codes;

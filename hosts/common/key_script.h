@@ -21,7 +21,7 @@ struct KeyScript {
 };
 
 struct KeyScriptError {
-  std::string token;
+  std::string token;             // as shown: at most 40 characters, unprintable bytes as \xNN
   std::size_t token_number = 0;  // 1-based
   std::size_t offset = 0;        // 0-based character offset in the script
   std::string message() const;

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "hosts/sdl/sdl_backend.h"
 #include "hosts/sdl/window_options.h"
 #include "hosts/sdl/window_state.h"
+#include "machine/file_reader.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "shell/program.h"
@@ -28,12 +27,9 @@ namespace {
 constexpr char cannot_load[] = "Cannot Load Necessary Files.";
 
 std::optional<std::vector<std::uint8_t>> read_settings_file() {
-  std::ifstream in("CONFIG.BOT", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string bytes = text.str();
-  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  botnim::FileBytes read = botnim::read_game_file(".", "CONFIG.BOT", botnim::FileKind::settings);
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 }  // namespace
@@ -90,6 +86,10 @@ int main(int argc, char** argv) {
     botnim::ProgramState program;
     const auto settings_at_start = read_settings_file();
     status = botnim::run_botling_nim(program);
+    // The game gives up silently; the player is told once, here.
+    if (program.settings_not_saved)
+      std::fprintf(stderr, "botnim: the settings were not saved: %s\n",
+                   program.settings_not_saved->message().c_str());
     // The start-up messages end without a line break; a shell prompt after
     // them should start on a line of its own.
     if (backend.terminal_line_open()) std::fputc('\n', stdout);

@@ -1,17 +1,19 @@
 #include "hosts/sdl/missing_file_note.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 
 #include "figures/image_catalogue.h"
 #include "hosts/sdl/window_extras.h"
+#include "machine/file_reader.h"
 
 namespace botnim::sdl {
 
 std::optional<std::string> first_unreadable_image(const std::filesystem::path& directory) {
   for (const ImageFile& file : image_catalogue()) {
-    std::ifstream in(directory / file.name, std::ios::binary);
-    if (!in) return file.name;
+    std::array<std::uint8_t, 1> first{};
+    if (!read_file_start(game_file_path(directory, file.name), first).ok()) return file.name;
   }
   return std::nullopt;
 }

@@ -1,10 +1,9 @@
 #include "hosts/sdl/window_extras.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "hosts/common/robot_icon.h"
+#include "machine/file_reader.h"
 
 namespace botnim::sdl {
 
@@ -35,13 +34,11 @@ std::string shown_path(const std::filesystem::path& path) {
 }
 
 void set_window_icon(SDL_Window* window, const std::filesystem::path& game_directory) {
-  std::ifstream in(game_directory / "HEAD_A.BIN", std::ios::binary);
-  if (!window || !in) return;
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string bytes = text.str();
+  if (!window) return;
+  FileBytes read = read_game_file(game_directory, "HEAD_A.BIN", FileKind::image);
+  if (!read.ok()) return;
   ImageBuffer head;
-  head.bytes.assign(bytes.begin(), bytes.end());
+  head.bytes = std::move(read.bytes);
   constexpr int size = 64;
   std::vector<std::uint8_t> rgba = host::robot_icon_rgba(head, size, host::robot_icon_colours());
   if (rgba.empty()) return;

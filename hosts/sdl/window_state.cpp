@@ -1,8 +1,10 @@
 #include "hosts/sdl/window_state.h"
 
 #include <charconv>
-#include <fstream>
 #include <system_error>
+
+#include "machine/file_reader.h"
+#include "machine/file_writer.h"
 
 namespace botnim::sdl {
 
@@ -75,15 +77,12 @@ std::string format_window_state(const WindowState& state) {
 }
 
 std::optional<WindowState> read_window_state(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  // Far longer than any window state: not one.
-  constexpr std::streamsize longest = 4096;
-  std::string text(static_cast<std::size_t>(longest) + 1, '\0');
-  in.read(text.data(), longest + 1);
-  if (in.bad() || in.gcount() > longest) return std::nullopt;
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return parse_window_state(text);
+  // A few lines of text: anything larger, or not a regular file, is no
+  // window state.
+  const FileBytes read = read_whole_file(file, FileKind::window_state);
+  if (!read.ok()) return std::nullopt;
+  return parse_window_state(
+      std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
 }
 
 bool write_window_state(const std::filesystem::path& file, const WindowState& state,
@@ -94,22 +93,9 @@ bool write_window_state(const std::filesystem::path& file, const WindowState& st
     *error = "cannot make " + file.parent_path().string() + ": " + failed.message();
     return false;
   }
-  std::filesystem::path fresh = file;
-  fresh += ".new";
-  {
-    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-    out << format_window_state(state);
-    out.close();
-    if (!out) {
-      *error = "cannot write " + fresh.string();
-      std::filesystem::remove(fresh, failed);
-      return false;
-    }
-  }
-  std::filesystem::rename(fresh, file, failed);
-  if (failed) {
-    *error = "cannot replace " + file.string() + ": " + failed.message();
-    std::filesystem::remove(fresh, failed);
+  if (const auto write_error =
+          write_whole_file(file, format_window_state(state), WriteTarget::regular_file)) {
+    *error = write_error->message();
     return false;
   }
   return true;

@@ -41,10 +41,13 @@ std::optional<std::filesystem::path> window_state_path(const char* xdg_config_ho
 std::optional<WindowState> parse_window_state(std::string_view text);
 std::string format_window_state(const WindowState& state);
 
-// nullopt when the file is missing, unreadable or not a window state.
+// nullopt when the file is missing, unreadable, not a regular file, larger
+// than a window state can be or not one.
 std::optional<WindowState> read_window_state(const std::filesystem::path& file);
-// Writes the file whole (a new file renamed over the old one), making its
-// directory if need be; false with the reason in *error when it cannot.
+// Writes the file whole (a temporary file beside it, renamed over the old
+// one), making its directory if need be; only a regular file is replaced
+// (a link, pipe or device is left alone). False with the reason in *error
+// when it cannot.
 bool write_window_state(const std::filesystem::path& file, const WindowState& state,
                         std::string* error);
 

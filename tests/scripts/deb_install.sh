@@ -21,7 +21,7 @@
 # Usage: deb_install.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when not run
 # as root, without debootstrap, dpkg-deb or cpack, or when the mirror cannot
 # be reached.
-# CTest labels: no-sanitizer
+# CTest labels: no-sanitizer;package
 set -uo pipefail
 
 build=$(cd "${1:?build dir}" && pwd)

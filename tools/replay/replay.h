@@ -47,6 +47,11 @@ inline constexpr int bad_usage_status = 2;
 inline constexpr int time_limit_status = 3;
 inline constexpr int output_failed_status = 1;
 
+// Why the run cannot be made as asked, known before it starts: a --wav of a
+// run whose key script alone (or its --max-ms) lasts longer than a WAV file
+// can hold.
+std::optional<std::string> replay_refusal(const ReplayOptions& options);
+
 // Runs run_botling_nim() from a fresh program state on a fresh machine and
 // writes the outputs asked for, whichever way the run ended.
 ReplayResult run_replay(const ReplayOptions& options);

@@ -1,9 +1,9 @@
 #include "tools/replay/replay_arguments.h"
 
 #include <charconv>
-#include <fstream>
 #include <limits>
-#include <sstream>
+
+#include "machine/file_reader.h"
 
 namespace botnim {
 
@@ -17,13 +17,13 @@ bool parse_number(std::string_view text, Number low, Number high, Number& value)
          value <= high;
 }
 
-bool read_text_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+// A key script from a file: a regular file of at most 16 MiB. The reason
+// when it cannot be read.
+std::optional<FileError> read_text_file(const std::string& path, std::string& text) {
+  const FileBytes read = read_whole_file(path, FileKind::key_script);
+  if (!read.ok()) return read.error;
+  text.assign(read.bytes.begin(), read.bytes.end());
+  return std::nullopt;
 }
 
 constexpr std::int64_t longest_run_ms = 1'000'000'000'000;
@@ -81,7 +81,8 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
         script_text = value;
       } else {
         std::string text;
-        if (!read_text_file(value, text)) return fail("cannot read key script file " + value);
+        if (const auto failed = read_text_file(value, text))
+          return fail("--keys-file: " + failed->message());
         script_text = std::move(text);
       }
     } else if (arg == "--seed") {
@@ -121,6 +122,7 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
     if (!options.clock_seconds && script->seed) options.clock_seconds = script->seed;
     options.keys = std::move(*script);
   }
+  if (const auto refusal = replay_refusal(options)) return fail(*refusal);
   return parsed;
 }
 

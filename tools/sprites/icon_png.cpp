@@ -1,15 +1,10 @@
 #include "tools/sprites/icon_png.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "machine/file_writer.h"
 #include "tools/sprites/sprite_png.h"
 
 namespace botnim::sprites {
@@ -32,27 +27,7 @@ void write_icon_png(const std::filesystem::path& path, int size,
     throw ToolError(std::string("cannot encode the icon: ") + image.message);
   encoded.resize(bytes);
 
-  std::string temporary = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw ToolError("cannot write " + path.string() + ": " + std::strerror(errno));
-  std::size_t done = 0;
-  int failure = 0;
-  while (failure == 0 && done < encoded.size()) {
-    const ssize_t wrote = ::write(fd, encoded.data() + done, encoded.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0)
-      failure = wrote < 0 ? errno : ENOSPC;
-    else
-      done += static_cast<std::size_t>(wrote);
-  }
-  // mkstemp makes the file 0600; an icon is for everyone to read.
-  if (failure == 0 && ::fchmod(fd, 0644) != 0) failure = errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
-  if (failure != 0) {
-    std::remove(temporary.c_str());  // ours, made by mkstemp above
-    throw ToolError("cannot write " + path.string() + ": " + std::strerror(failure));
-  }
+  if (const auto failure = write_whole_file(path, encoded)) throw ToolError(failure->message());
 }
 
 }  // namespace botnim::sprites

@@ -7,8 +7,8 @@
 
 namespace botnim::sprites {
 
-// Writes size x size RGBA pixels (robot_icon_rgba's) to `path`: written to
-// a new file beside it and renamed into place when complete. Throws
+// Writes size x size RGBA pixels (robot_icon_rgba's) to `path`, through
+// FileWriter (a file is replaced only once the picture is whole). Throws
 // ToolError.
 void write_icon_png(const std::filesystem::path& path, int size,
                     const std::vector<std::uint8_t>& rgba);
