@@ -69,6 +69,19 @@ else
   chmod 755 "$root/usr/sbin/policy-rc.d"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The host's network may reach the outside through a proxy of its own
+# authority: the root trusts what the host adds to Debian's list (taken in
+# when the root's ca-certificates is installed), and node, which keeps a
+# list of its own, what the host tells node to trust.
+environment=()
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+fi
+if [[ -n ${NODE_EXTRA_CA_CERTS:-} && -f $NODE_EXTRA_CA_CERTS ]]; then
+  cp "$NODE_EXTRA_CA_CERTS" "$root/etc/ssl/host-node-extra-ca.pem"
+  environment+=(NODE_EXTRA_CA_CERTS=/etc/ssl/host-node-extra-ca.pem)
+fi
 
 phase "cloning $commit into $root/src"
 git clone -q --no-local "$source_dir" "$root/src"
@@ -85,7 +98,7 @@ pin=()
 phase "running '$command' in the root (output: $log)"
 status=0
 "${pin[@]}" chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  HOME=/root LANG=C.UTF-8 TERM=dumb bash -c "cd /src && $command" >>"$log" 2>&1 || status=$?
+  HOME=/root LANG=C.UTF-8 TERM=dumb "${environment[@]}" bash -c "cd /src && $command" >>"$log" 2>&1 || status=$?
 phase "ended with status $status"
 grep -E '^(FAIL|[0-9]+% tests passed|The following tests FAILED| *[0-9]+ - )' "$log" | tail -n 30 || true
 echo "the whole output: $log"

@@ -1,22 +1,10 @@
 #include "hosts/sdl/missing_file_note.h"
 
-#include <array>
-#include <cstdint>
 #include <cstdlib>
 
-#include "figures/image_catalogue.h"
-#include "hosts/sdl/window_extras.h"
-#include "machine/file_reader.h"
+#include "hosts/sdl/shown_path.h"
 
 namespace botnim::sdl {
-
-std::optional<std::string> first_unreadable_image(const std::filesystem::path& directory) {
-  for (const ImageFile& file : image_catalogue()) {
-    std::array<std::uint8_t, 1> first{};
-    if (!read_file_start(game_file_path(directory, file.name), first).ok()) return file.name;
-  }
-  return std::nullopt;
-}
 
 std::string missing_file_note(const std::filesystem::path& directory, const std::string& file) {
   const std::string start =

@@ -43,13 +43,7 @@ if [[ -x $build/botnim ]]; then
   [[ $said == "botnim (Botling Nim) $version" ]] || fail "botnim --version says: $said"
 fi
 said=$("$build/botnim-replay" --version 2>&1)
-if [[ $said == *'unknown option "--version"'* ]]; then
-  # Added to botnim-replay by the recordings work; until it is in, the
-  # program cannot say its version.
-  echo "botnim-replay has no --version yet; its check left out"
-else
-  [[ $said == "botnim-replay (Botling Nim) $version" ]] || fail "botnim-replay --version says: $said"
-fi
+[[ $said == "botnim-replay (Botling Nim) $version" ]] || fail "botnim-replay --version says: $said"
 
 ((failures == 0)) || { echo "$failures failure(s)"; exit 1; }
 echo "version $version of $released: CMake, metainfo, man pages and the programs agree"
