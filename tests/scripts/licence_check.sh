@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The tree's licences: every file has its copyright and licence
-# (`reuse lint`, REUSE 3.0: LICENSES/ and .reuse/dep5), and the programs'
-# font table was built only from the public-domain console fonts and the
-# glyphs drawn in assets/font/glyphs.txt.
+# (`reuse lint`, REUSE 3.0: LICENSES/ and .reuse/dep5), the programs' font
+# table was built only from the public-domain console fonts and the glyphs
+# drawn in assets/font/glyphs.txt, and the page's licenses.txt carries the
+# notices of what the page embeds.
 # Arguments: BUILD_DIR SOURCE_DIR (as CTest gives them). Exit 77 (skipped)
 # without reuse.
 set -uo pipefail
@@ -31,6 +32,17 @@ fi
 # No build input may name a console font of another licence.
 if grep -nE 'console-data|cp8[0-9]{2}-8x' "$source_dir/cmake/font.cmake" "$source_dir/scripts/install-deps.sh"; then
   fail "the font's build names a font of console-data (GPL)"
+fi
+
+# The page carries the notices of what it embeds.
+notices=$source_dir/hosts/web/site/licenses.txt
+if [[ -f $notices ]]; then
+  for part in "Copyright (c) 2026 Botling Nim developers" "The Emscripten Authors" "Rich Felker" \
+    "LLVM-exception" "Uni2-VGA8" "FullGreek-VGA8" "Doug Lea"; do
+    grep -qF "$part" "$notices" || fail "the page's licenses.txt does not name $part"
+  done
+else
+  fail "the page has no licenses.txt"
 fi
 
 ((failures == 0)) || { echo "$failures failure(s)"; exit 1; }
