@@ -8,7 +8,9 @@
 namespace botnim::sdl {
 
 // The note, e.g. "botnim: cannot open HEAD_A.BIN in /home/p/games (the game
-// directory); start botnim where the game files are, ...".
+// directory); start botnim where the game files are, ...". Started by the
+// installed launcher (BOTNIM_INSTALLED_FILES set), it names where the game
+// files are installed instead.
 std::string missing_file_note(const std::filesystem::path& directory, const std::string& file);
 
 }  // namespace botnim::sdl
