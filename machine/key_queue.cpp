@@ -2,10 +2,10 @@
 
 namespace botnim {
 
-bool KeyQueue::push_codes(const std::uint8_t* codes, std::size_t count) {
-  if (key_lengths_.size() >= capacity) return false;
-  for (std::size_t i = 0; i < count; ++i) codes_.push_back(codes[i]);
-  key_lengths_.push_back(static_cast<std::uint8_t>(count));
+bool KeyQueue::push(KeyCodes key) {
+  if (key.length == 0 || key.length > 2 || key_lengths_.size() >= capacity) return false;
+  for (std::size_t i = 0; i < key.length; ++i) codes_.push_back(key.codes[i]);
+  key_lengths_.push_back(key.length);
   return true;
 }
 

@@ -6,16 +6,27 @@
 
 namespace botnim {
 
+// One key as the keyboard buffer takes it: a character code, or a prefix (0
+// or 0xE0) and a scan code for an extended key.
+struct KeyCodes {
+  std::uint8_t codes[2] = {0, 0};
+  std::uint8_t length = 0;  // 0: none, 1: a character code, 2: prefix and scan code
+
+  static KeyCodes character(std::uint8_t code) { return {{code, 0}, 1}; }
+  static KeyCodes extended(std::uint8_t prefix, std::uint8_t scan) { return {{prefix, scan}, 2}; }
+  bool operator==(const KeyCodes&) const = default;
+};
+
 class KeyQueue {
  public:
   static constexpr std::size_t capacity = 15;
 
-  // A key is one code, or two (prefix and scan code) for an extended key; a
-  // key that does not fit whole is dropped. Returns whether it was queued.
-  bool push_key(std::uint8_t code) { return push_codes(&code, 1); }
+  // Queues a key whole, or drops it when the buffer is full (or it has no
+  // codes). Returns whether it was queued.
+  bool push(KeyCodes key);
+  bool push_key(std::uint8_t code) { return push(KeyCodes::character(code)); }
   bool push_extended(std::uint8_t prefix, std::uint8_t scan_code) {
-    const std::uint8_t codes[2] = {prefix, scan_code};
-    return push_codes(codes, 2);
+    return push(KeyCodes::extended(prefix, scan_code));
   }
   bool empty() const { return codes_.empty(); }
   std::size_t keys() const { return key_lengths_.size(); }
@@ -26,7 +37,6 @@ class KeyQueue {
   }
 
  private:
-  bool push_codes(const std::uint8_t* codes, std::size_t count);
   std::deque<std::uint8_t> codes_;
   std::deque<std::uint8_t> key_lengths_;  // codes still unread of each queued key
 };

@@ -38,6 +38,7 @@ test_packages=(
   clang-format                      # the style check
   sox                               # sound checks
   inotify-tools                     # waiting for the game to read its files
+  time                              # peak memory of a run (/usr/bin/time)
   debootstrap lintian wget          # the Debian package, installed in a clean root
 )
 # The page is built with emscripten from the native tools' font table and

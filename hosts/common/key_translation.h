@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/key_queue.h"
+
 namespace botnim::host {
 
 // A key's place on the keyboard as its USB HID usage (keyboard page). SDL's
@@ -51,14 +53,7 @@ struct KeyDown {
   KeyModifiers modifiers;
 };
 
-struct KeyCodes {
-  std::uint8_t codes[2] = {0, 0};
-  std::uint8_t length = 0;  // 0: none, 1: a character code, 2: prefix and scan code
-
-  static KeyCodes character(std::uint8_t code) { return {{code, 0}, 1}; }
-  static KeyCodes extended(std::uint8_t prefix, std::uint8_t scan) { return {{prefix, scan}, 2}; }
-  bool operator==(const KeyCodes&) const = default;
-};
+using botnim::KeyCodes;  // the keyboard buffer's key (machine/key_queue.h)
 
 struct KeyAction {
   enum class Kind {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/common/key_script.h"
+#include "hosts/common/scripted_keys.h"
 #include "machine/machine.h"
 
 namespace botnim {
@@ -28,7 +29,7 @@ class HeadlessBackend : public Backend {
   // Screenshots that could not be written, as messages.
   const std::vector<std::string>& snapshot_errors() const { return snapshot_errors_; }
   // Whether every key of the script has been read.
-  bool script_used_up() const { return next_key_ >= script_.keys.size(); }
+  bool script_used_up() const { return keys_.used_up(); }
 
   bool open_display(Machine& machine) override;
   void close_display(Machine& machine) override;
@@ -40,15 +41,9 @@ class HeadlessBackend : public Backend {
   void time_advanced(Machine& machine) override;
 
  private:
-  void deliver_due_keys(Machine& machine);
-
-  KeyScript script_;
+  host::ScriptedKeys keys_;
   bool cga_available_;
   std::uint32_t clock_seconds_;
-  std::size_t next_key_ = 0;
-  // Virtual time at which the next key of the script arrives (or, when the
-  // script is used up, at which the run ends); unset while a key is unread.
-  std::optional<virtual_time::Nanoseconds> next_arrival_;
   std::optional<virtual_time::Nanoseconds> time_limit_;
   struct Snapshot {
     virtual_time::Nanoseconds at;

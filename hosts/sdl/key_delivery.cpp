@@ -26,10 +26,7 @@ void KeyDelivery::deliver_due(Machine& machine) {
   if (!due || machine.now() < *due) return;
   const Waiting key = waiting_.front();
   waiting_.pop_front();
-  if (key.codes.length == 2)
-    machine.keys().push_extended(key.codes.codes[0], key.codes.codes[1]);
-  else
-    machine.keys().push_key(key.codes.codes[0]);
+  machine.keys().push(key.codes);
   delivered_.push_back({key.codes, (*due - last_read_) / ms, machine.now()});
   unread_ = true;
 }

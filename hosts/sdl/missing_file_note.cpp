@@ -1,19 +1,8 @@
 #include "hosts/sdl/missing_file_note.h"
 
-#include <fstream>
-
-#include "figures/image_catalogue.h"
-#include "hosts/sdl/window_extras.h"
+#include "hosts/sdl/shown_path.h"
 
 namespace botnim::sdl {
-
-std::optional<std::string> first_unreadable_image(const std::filesystem::path& directory) {
-  for (const ImageFile& file : image_catalogue()) {
-    std::ifstream in(directory / file.name, std::ios::binary);
-    if (!in) return file.name;
-  }
-  return std::nullopt;
-}
 
 std::string missing_file_note(const std::filesystem::path& directory, const std::string& file) {
   return "botnim: cannot open " + file + " in " + shown_path(directory) +

@@ -23,6 +23,7 @@
 #include "machine/speaker_audio.h"
 #include "shell/program.h"
 #include "shell/program_state.h"
+#include "shell/settings_file.h"
 
 // clang-format off
 EM_JS(void, page_refuse, (const char* message), { botnimPage.refuse(UTF8ToString(message)); });
@@ -144,11 +145,15 @@ int main(int argc, char** argv) {
 
   int status = 0;
   botnim::ProgramState program;
-  backend.set_program(&program);
+  backend.set_live_settings([&program] {
+    return botnim::settings_bytes({.delay_count = program.delay_count,
+                                   .palette = program.options.palette,
+                                   .speed_mark = program.speed_mark});
+  });
   {
     botnim::MachineScope scope(machine);
     try {
-      status = botnim::run_botling_nim(program);
+      status = botnim::run_botling_nim(program).exit_status;
       machine.trace("exit " + std::to_string(status));
     } catch (const botnim::MachineStop&) {
       // The script was used up.

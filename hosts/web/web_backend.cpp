@@ -6,8 +6,6 @@
 #include <array>
 #include <string>
 
-#include "shell/settings_file.h"
-
 // The page's side of the host (site/page.js, object botnimPage).
 // clang-format off
 EM_JS(void, page_draw, (const std::uint32_t* rgba, int x, int y, int w, int h),
@@ -52,7 +50,7 @@ constexpr Nanoseconds feed_horizon = 100 * ms;
 
 WebBackend::WebBackend(Options options)
     : options_(std::move(options)), rgba_(static_cast<std::size_t>(screen_width) * screen_height) {
-  if (options_.script) script_.emplace(*options_.script, true, options_.clock_seconds);
+  if (options_.script) script_.emplace(*options_.script);
 }
 
 bool WebBackend::open_display(Machine& machine) {
@@ -74,7 +72,7 @@ void WebBackend::print_to_terminal(std::string_view text) {
 }
 
 std::uint32_t WebBackend::clock_seconds() {
-  if (script_) return script_->clock_seconds();
+  if (script_) return options_.clock_seconds;
   return static_cast<std::uint32_t>(page_clock_seconds());
 }
 
@@ -101,10 +99,7 @@ void WebBackend::key_read(Machine& machine) {
   if (script_) script_->key_read(machine);
 }
 
-void WebBackend::time_advanced(Machine& machine) {
-  if (script_) script_->time_advanced(machine);
-  pace(machine);
-}
+void WebBackend::time_advanced(Machine& machine) { pace(machine); }
 
 void WebBackend::pace(Machine& machine) {
   const Nanoseconds wall = wall_now();
@@ -304,10 +299,8 @@ int WebBackend::key_down(const host::KeyDown& key, const char* text) {
 void WebBackend::key_up(int place) { typematic_.released(place); }
 
 bool WebBackend::live_settings(std::uint8_t* six_bytes) const {
-  if (script_ || !program_ || !text_.settings_read()) return false;
-  const auto bytes = settings_bytes({.delay_count = program_->delay_count,
-                                     .palette = program_->options.palette,
-                                     .speed_mark = program_->speed_mark});
+  if (script_ || !live_settings_ || !text_.settings_read()) return false;
+  const std::array<std::uint8_t, 6> bytes = live_settings_();
   std::copy(bytes.begin(), bytes.end(), six_bytes);
   return true;
 }

@@ -9,7 +9,9 @@
 // A scripted run plays a key script exactly as the headless machine does
 // (the same keys at the same virtual times, so the same trace and sound),
 // paced to the wall clock so it can be watched, or as fast as it goes.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,12 +21,11 @@
 #include "hosts/common/frame_gate.h"
 #include "hosts/common/key_translation.h"
 #include "hosts/common/pacer.h"
+#include "hosts/common/scripted_keys.h"
 #include "hosts/common/typematic.h"
-#include "hosts/headless/headless_backend.h"
 #include "hosts/web/screen_text.h"
 #include "machine/machine.h"
 #include "machine/speaker_audio.h"
-#include "shell/program_state.h"
 
 namespace botnim::web {
 
@@ -46,8 +47,10 @@ class WebBackend : public Backend, private host::AudioSink {
   void key_read(Machine& machine) override;
   void time_advanced(Machine& machine) override;
 
-  // The state of the run, for the settings the page keeps.
-  void set_program(const ProgramState* program) { program_ = program; }
+  // The six bytes of CONFIG.BOT a quit would write now, from the program's
+  // state (given by whoever composes the program).
+  using SettingsSource = std::function<std::array<std::uint8_t, 6>()>;
+  void set_live_settings(SettingsSource source) { live_settings_ = std::move(source); }
 
   // From the page: a key went down at `place` (a USB usage), being
   // `layout_letter` ('a'-'z' or 0) on the layout and typing `text` (UTF-8,
@@ -84,9 +87,9 @@ class WebBackend : public Backend, private host::AudioSink {
   virtual_time::Nanoseconds nap_bound(virtual_time::Nanoseconds wanted) const;
 
   Options options_;
-  std::optional<HeadlessBackend> script_;
+  std::optional<host::ScriptedKeys> script_;
   Machine* machine_ = nullptr;
-  const ProgramState* program_ = nullptr;
+  SettingsSource live_settings_;
   host::Pacer pacer_;
   host::Typematic typematic_;
   std::optional<host::AudioFeed> audio_feed_;
