@@ -13,11 +13,13 @@
 #   BOTNIM_DEB_MIRROR=http://deb.debian.org/debian   the mirror (default: the
 #                                                    host's first Debian one)
 #   CLEAN_ROOT_PARENT=/var/tmp                       where the root is made
+#   CLEAN_ROOT_FRESH=1                               always debootstrap anew
 #
 # debootstrap takes a few minutes; a pristine root kept ready by an earlier
 # run of the package test (its cache, BOTNIM_DEB_TEST_ROOT) is copied
 # instead when it is there, which is the same minbase root with its package
-# lists fetched.
+# lists fetched. A whole run on 8 cores takes about ten minutes: two of
+# installing packages, then the test command.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 revision=${1:-HEAD}
@@ -55,7 +57,7 @@ started=$SECONDS
 phase() { echo "[$((SECONDS - started)) s] $*"; }
 
 cache=${BOTNIM_DEB_TEST_ROOT:-/var/cache/botling-nim-test-root}
-if [[ -f $cache/bookworm.ready ]]; then
+if [[ ${CLEAN_ROOT_FRESH:-0} != 1 && -f $cache/bookworm.ready ]]; then
   phase "copying the pristine root kept in $cache"
   # Read under the package test's lock: it never changes the root, but a
   # run of it may be making it anew.
@@ -79,6 +81,7 @@ if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
   cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
 fi
 if [[ -n ${NODE_EXTRA_CA_CERTS:-} && -f $NODE_EXTRA_CA_CERTS ]]; then
+  mkdir -p "$root/etc/ssl"
   cp "$NODE_EXTRA_CA_CERTS" "$root/etc/ssl/host-node-extra-ca.pem"
   environment+=(NODE_EXTRA_CA_CERTS=/etc/ssl/host-node-extra-ca.pem)
 fi

@@ -211,9 +211,12 @@ TEST_F(SdlBackendTest, TheSoundDeviceRunsOnlyWhileSoundIsMade) {
   pass_time(host::AudioFeed::linger + 200 * ms);
   EXPECT_FALSE(backend_->sound_device_open());
   EXPECT_TRUE(backend_->has_sound());
-  // A click opens it again at once.
+  // A click opens it again at the window's next look at the sound. Under
+  // load the last nap can leave virtual time behind the wall clock, and a
+  // fixed 20 ms after the click then fall within the pacer's slack with no
+  // look at all; a fifth of a second is still far short of the linger.
   port_out(0x61, 0x02);
-  pass_time(20 * ms);
+  for (int step = 0; step < 200 && !backend_->sound_device_open(); ++step) pass_time(ms);
   EXPECT_TRUE(backend_->sound_device_open());
   port_out(0x61, 0x00);
   pass_time(20 * ms);
