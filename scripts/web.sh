@@ -94,7 +94,7 @@ case "$mode" in
     # performance score times the page's main thread, alone.
     export BOTNIM_SITE="$web/site" BOTNIM_NATIVE="$native"
     node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs axe_test.mjs \
-      key_table_test.mjs
+      site_test.mjs key_table_test.mjs
     exec node --test lighthouse_test.mjs
     ;;
 esac
