@@ -19,15 +19,6 @@ constexpr std::size_t whole_screen_image = 4 + 80 * 200;
 constexpr std::size_t kib = 1024;
 constexpr std::size_t mib = 1024 * kib;
 
-// Why a path that is not a regular file is not read.
-std::string not_regular_reason(mode_t mode) {
-  if (S_ISDIR(mode)) return std::generic_category().message(EISDIR);
-  if (S_ISFIFO(mode)) return "is a named pipe, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
-  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
-  return "not a regular file";
-}
-
 FileError read_error(const std::filesystem::path& path, int number) {
   return system_file_error("read", path.string(), number);
 }
@@ -56,7 +47,7 @@ std::optional<FileError> open_regular(const std::filesystem::path& path, int& fd
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return read_error(path, errno);
   if (!S_ISREG(info.st_mode))
-    return FileError{"read", path.string(), not_regular_reason(info.st_mode),
+    return FileError{"read", path.string(), not_regular_file_reason(info.st_mode),
                      S_ISDIR(info.st_mode) ? EISDIR : 0};
   fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return read_error(path, errno);
@@ -65,7 +56,7 @@ std::optional<FileError> open_regular(const std::filesystem::path& path, int& fd
     ::close(fd);
     fd = -1;
     if (!S_ISREG(info.st_mode))
-      return FileError{"read", path.string(), not_regular_reason(info.st_mode), 0};
+      return FileError{"read", path.string(), not_regular_file_reason(info.st_mode), 0};
     return read_error(path, number);
   }
   size = static_cast<std::size_t>(info.st_size);

@@ -60,7 +60,7 @@ FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
     else if (S_ISDIR(info.st_mode))
       refusal = "is a symbolic link to a directory";
     if (!refusal && allowed == WriteTarget::regular_file)
-      refusal = "is a symbolic link, not a regular file";
+      refusal = "is a symbolic link to a device or pipe, not a regular file";
     if (refusal) {
       error_ = FileError{"write", target_.string(), refusal, 0};
       return;
@@ -72,7 +72,7 @@ FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
     return;
   } else if (!S_ISREG(link_info.st_mode)) {
     if (allowed == WriteTarget::regular_file) {
-      error_ = FileError{"write", target_.string(), "not a regular file", 0};
+      error_ = FileError{"write", target_.string(), not_regular_file_reason(link_info.st_mode), 0};
       return;
     }
     open_directly();
