@@ -14,11 +14,13 @@ namespace botnim {
 namespace {
 
 // The mode a new file gets from open(..., 0666): the process's umask
-// applied. mkstemp makes its file 0600, so the mode is set afterwards.
+// applied. mkstemp makes its file 0600, so the mode is set afterwards. The
+// owner keeps reading and writing it whatever the mask says (the browser
+// build's file system reports a mask of 0777).
 mode_t new_file_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return (0666 & ~mask) | 0600;
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {

@@ -296,6 +296,13 @@ TEST(FileWriterTest, ANewFileGetsTheUsualModeAndNothingElseIsLeft) {
   EXPECT_EQ(dir.read("new"), "bytes");
   EXPECT_EQ(fs::status(dir / "new").permissions(), static_cast<fs::perms>(0640));
   EXPECT_EQ(dir.listing(), "new\n");
+  // A mask that would leave the owner locked out (the browser's file system
+  // reports 0777) still gives a file its owner can read back.
+  const mode_t browser_mask = ::umask(0777);
+  const auto locked = write_whole_file(dir / "owner", "bytes");
+  ::umask(browser_mask);
+  ASSERT_FALSE(locked) << locked->message();
+  EXPECT_EQ(fs::status(dir / "owner").permissions(), static_cast<fs::perms>(0600));
 }
 
 TEST(FileWriterTest, AnExistingFileIsReplacedWholeAndKeepsItsMode) {
