@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <string>
@@ -119,21 +120,32 @@ FileBytes read_whole_file(const std::filesystem::path& path, std::size_t largest
     result.error = too_large();
     return result;
   }
-  // One byte more than allowed is asked for, so that a file that grew
-  // since it was looked at is still caught.
-  result.bytes.resize(largest == SIZE_MAX ? largest : largest + 1);
-  const std::ptrdiff_t count = read_up_to(file.fd(), result.bytes);
-  if (count < 0) {
-    result.error = read_error(path, errno);
-    result.bytes.clear();
-    return result;
+  // Room for the size the file has now and one byte more, grown (up to one
+  // byte past the limit) while the file keeps giving bytes: a file that grew
+  // since it was looked at is still read whole or caught, and a small file
+  // costs only its size.
+  const std::size_t limit = largest == SIZE_MAX ? largest : largest + 1;
+  std::size_t room = std::min(file.size, largest) + 1;
+  std::size_t count = 0;
+  for (;;) {
+    result.bytes.resize(room);
+    const std::ptrdiff_t got =
+        read_up_to(file.fd(), std::span(result.bytes).subspan(count, room - count));
+    if (got < 0) {
+      result.error = read_error(path, errno);
+      result.bytes.clear();
+      return result;
+    }
+    count += static_cast<std::size_t>(got);
+    if (count < room || room >= limit) break;  // the end of the file, or the limit passed
+    room = std::min(limit, room * 2);
   }
-  if (static_cast<std::size_t>(count) > largest) {
+  if (count > largest) {
     result.error = too_large();
     result.bytes.clear();
     return result;
   }
-  result.bytes.resize(static_cast<std::size_t>(count));
+  result.bytes.resize(count);
   result.bytes.shrink_to_fit();
   return result;
 }

@@ -157,6 +157,15 @@ TEST(FileReaderTest, ReadsRegularFilesAndLinksToThemUpToTheLimit) {
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty.bytes.empty());
 
+  // A file that says it is empty but is not (as /proc's are, or one that
+  // grew after it was looked at) is read to its end, within the limit.
+  const FileBytes status = read_whole_file("/proc/self/status", 1 << 16);
+  ASSERT_TRUE(status.ok()) << status.error->message();
+  EXPECT_EQ(std::string(status.bytes.begin(), status.bytes.begin() + 5), "Name:");
+  const FileBytes cut = read_whole_file("/proc/self/status", 8);
+  ASSERT_FALSE(cut.ok());
+  EXPECT_NE(cut.error->reason.find("larger than the 8 bytes"), std::string::npos);
+
   // A short file fills only the start of the block; the rest stays.
   dir.write("two", "ab");
   std::vector<std::uint8_t> block(4, '.');
