@@ -18,7 +18,11 @@
 #include "hosts/sdl/event_reads.h"
 #include "hosts/sdl/frame_painter.h"
 #include "hosts/sdl/key_delivery.h"
+#include "hosts/sdl/shown_path.h"
+#include "hosts/sdl/title_message.h"
 #include "hosts/sdl/window_extras.h"
+#include "hosts/sdl/window_icon.h"
+#include "hosts/sdl/window_keys.h"
 #include "hosts/sdl/window_state.h"
 #include "machine/machine.h"
 

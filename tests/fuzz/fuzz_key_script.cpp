@@ -55,6 +55,13 @@ bool is_wait_token(std::string_view token) {
   return head == "WAIT:";
 }
 
+bool is_settings_token(std::string_view token) {
+  if (token.size() < 9) return false;
+  std::string head(token.substr(0, 9));
+  for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return head == "SETTINGS:";
+}
+
 std::size_t count_key_tokens(std::string_view raw) {
   const std::string stripped = without_comments(raw);
   const std::string_view text = stripped;
@@ -64,7 +71,8 @@ std::size_t count_key_tokens(std::string_view raw) {
     while (pos < text.size() && blank(text[pos])) ++pos;
     const std::size_t start = pos;
     while (pos < text.size() && !blank(text[pos])) ++pos;
-    if (pos > start && !is_wait_token(text.substr(start, pos - start))) ++keys;
+    const std::string_view token = text.substr(start, pos - start);
+    if (pos > start && !is_wait_token(token) && !is_settings_token(token)) ++keys;
   }
   return keys;
 }
