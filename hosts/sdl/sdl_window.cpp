@@ -115,7 +115,7 @@ void SdlWindow::present(const CgaScreen& screen, virtual_time::Nanoseconds wall)
     if (const auto target = x11_->target()) {
       for (std::size_t i = 0; i < 4; ++i) colours[i] = x11_->pixel(rgb[i]);
       const bool fresh = x11_->fresh();
-      const host::Frame frame = frames_.take(screen, wall);
+      const host::Frame& frame = frames_.take(screen, wall);
       x11_->send(painter_.paint(screen.pixels(), colours, *target, frame, fresh), wall);
       return;
     }
@@ -128,7 +128,7 @@ void SdlWindow::present(const CgaScreen& screen, virtual_time::Nanoseconds wall)
   // and hands back the same one otherwise.
   surface_ = SDL_GetWindowSurface(window_);
   if (!surface_) return;
-  const host::Frame frame = frames_.take(screen, wall);
+  const host::Frame& frame = frames_.take(screen, wall);
   if (surface_->format->BytesPerPixel != 4) {
     paint_unusual_surface(screen);
     return;
@@ -138,14 +138,13 @@ void SdlWindow::present(const CgaScreen& screen, virtual_time::Nanoseconds wall)
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
   const PixelTarget target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
                            surface_->w, surface_->h};
-  const std::vector<Rectangle> painted =
+  const std::vector<Rectangle>& painted =
       painter_.paint(screen.pixels(), colours, target, frame, false);
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   if (painted.empty()) return;
-  std::vector<SDL_Rect> rects;
-  rects.reserve(painted.size());
-  for (const Rectangle& r : painted) rects.push_back({r.x, r.y, r.w, r.h});
-  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  sdl_rects_.clear();
+  for (const Rectangle& r : painted) sdl_rects_.push_back({r.x, r.y, r.w, r.h});
+  SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
 }
 
 // A window surface that is not of 32 bits: SDL converts and scales the

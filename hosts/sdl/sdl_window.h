@@ -67,6 +67,7 @@ class SdlWindow {
   FramePainter painter_;
   std::vector<std::uint32_t> frame_;  // the screen at 1x, for surfaces not of 32 bits
   WindowSize windowed_size_;          // the size out of full screen
+  std::vector<SDL_Rect> sdl_rects_;   // the painted rectangles, as SDL takes them
 };
 
 }  // namespace botnim::sdl
