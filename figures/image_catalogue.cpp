@@ -47,18 +47,6 @@ const std::vector<ImageFile>& image_catalogue() {
   return files;
 }
 
-const ImageFile* find_image_file(std::string_view name) {
-  for (const ImageFile& file : image_catalogue())
-    if (file.name == name) return &file;
-  return nullptr;
-}
-
-const ImageKindInfo& kind_info(ImageKind kind) {
-  for (const ImageKindInfo& info : image_kinds)
-    if (info.kind == kind) return info;
-  return image_kinds.back();
-}
-
 ImageBuffer& store_entry(SpriteStore& store, const ImageFile& file) {
   return entry_of(store, file);
 }

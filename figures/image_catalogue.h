@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "figures/sprite_store.h"
@@ -44,9 +43,6 @@ struct ImageFile {
 
 // All 42 files in load order.
 const std::vector<ImageFile>& image_catalogue();
-// The file of that name (in upper case, as listed), or nullptr.
-const ImageFile* find_image_file(std::string_view name);
-const ImageKindInfo& kind_info(ImageKind kind);
 
 // The store's buffer for a file.
 ImageBuffer& store_entry(SpriteStore& store, const ImageFile& file);

@@ -10,12 +10,13 @@ constexpr std::int16_t player_one = 1;
 constexpr std::int16_t player_two = 2;
 constexpr std::int16_t computer_player = 3;
 
+// Each run's start values, which the menu changes.
 struct GameOptions {
-  std::int16_t first_player = 1;   // 1, 2 or 3
-  std::int16_t second_player = 2;  // 2 or 3
-  std::int16_t skill = 2;          // 1 [Bright], 2 [Normal], 3 [Stupid]
-  std::int16_t palette = 2;        // 0-3
-  std::int16_t sound_on = 1;       // 1 or 0
+  std::int16_t first_player = player_one;   // 1, 2 or 3
+  std::int16_t second_player = player_two;  // 2 or 3
+  std::int16_t skill = 2;                   // 1 [Bright], 2 [Normal], 3 [Stupid]
+  std::int16_t palette = 2;                 // 0-3
+  std::int16_t sound_on = 1;                // 1 or 0
 };
 
 // One row of the board; records 1-3 are the rows from top to bottom, record 0

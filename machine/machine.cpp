@@ -22,7 +22,6 @@ void Machine::trace(std::string_view event) {
 }
 
 Machine& machine() { return *current_machine; }
-bool machine_installed() { return current_machine != nullptr; }
 
 MachineScope::MachineScope(Machine& machine) : previous_(current_machine) {
   current_machine = &machine;

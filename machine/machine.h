@@ -21,6 +21,7 @@
 namespace botnim {
 
 class Machine;
+class FileOverlay;
 
 // Thrown from inside a wait or a poll to end the run from the outside.
 struct MachineStop {
@@ -74,6 +75,10 @@ class Machine {
   }
   const std::filesystem::path& game_directory() const { return game_directory_; }
 
+  // Files answered before the game directory's (file_overlay.h); unset: none.
+  void set_file_overlay(FileOverlay* overlay) { file_overlay_ = overlay; }
+  FileOverlay* file_overlay() const { return file_overlay_; }
+
   // One line per observable event, as documented in docs/headless.md.
   void set_trace(std::ostream* trace) { trace_ = trace; }
   bool tracing() const { return trace_ != nullptr; }
@@ -102,13 +107,13 @@ class Machine {
   virtual_time::Nanoseconds now_ = 0;
   std::filesystem::path game_directory_ = ".";
   std::ostream* trace_ = nullptr;
+  FileOverlay* file_overlay_ = nullptr;
   Mode mode_ = Mode::start;
 };
 
 // The machine the program's operations act on. Exactly one is installed at a
 // time, by a MachineScope.
 Machine& machine();
-bool machine_installed();
 
 class MachineScope {
  public:

@@ -11,13 +11,16 @@
 
 namespace botnim {
 
-// Writes an 8-bit RGB picture (3 bytes a pixel, rows top first). On failure
-// returns false with a message in *error and leaves no file behind.
+// Writes an 8-bit RGB picture (3 bytes a pixel, rows top first) through
+// FileWriter: a file is replaced only once the picture is whole, a device or
+// pipe is written directly. On failure returns false with the reason in
+// *error; the target is as it was.
 bool write_png_rgb(const std::filesystem::path& path, int width, int height,
                    std::span<const std::uint8_t> rgb, std::string* error = nullptr);
 
-// Reads any PNG as 8-bit RGB (3 bytes a pixel, rows top first). On failure
-// returns false with a message in *error.
+// Reads any PNG (a regular file of at most FileKind::picture's size) as
+// 8-bit RGB (3 bytes a pixel, rows top first). On failure returns false with
+// the reason in *error.
 bool read_png_rgb(const std::filesystem::path& path, int* width, int* height,
                   std::vector<std::uint8_t>* rgb, std::string* error = nullptr);
 

@@ -1,7 +1,7 @@
 #include "machine/speaker_audio.h"
 
-#include <cstdio>
-#include <system_error>
+#include <cerrno>
+#include <string_view>
 #include <vector>
 
 namespace botnim {
@@ -24,54 +24,102 @@ void SpeakerAudio::render(const SpeakerSignal& signal, virtual_time::Nanoseconds
 
 namespace {
 
+constexpr std::uint64_t samples_a_block = SpeakerAudio::sample_rate;  // one second
+
 void put_le(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+std::uint64_t samples_before(virtual_time::Nanoseconds at) {
+  return at <= 0 ? 0 : static_cast<std::uint64_t>(at) * SpeakerAudio::sample_rate / 1'000'000'000;
+}
+
+virtual_time::Nanoseconds time_of_sample(std::uint64_t sample) {
+  return static_cast<virtual_time::Nanoseconds>(sample * 1'000'000'000 / SpeakerAudio::sample_rate);
+}
+
 }  // namespace
+
+SpeakerWavStream::SpeakerWavStream(const std::filesystem::path& path, SpeakerSignal& signal)
+    : writer_(path), signal_(signal) {
+  // Room for the sizes, filled in at the end where the file allows it.
+  write_header(writer_.can_rewrite() ? 0 : largest_sample_count, true);
+}
+
+void SpeakerWavStream::write_header(std::uint64_t sample_count, bool at_start) {
+  const auto data_bytes = static_cast<std::uint32_t>(sample_count * 2);
+  std::vector<std::uint8_t> header;
+  for (char c : std::string_view("RIFF")) header.push_back(static_cast<std::uint8_t>(c));
+  put_le(header, 36 + data_bytes, 4);
+  for (char c : std::string_view("WAVEfmt ")) header.push_back(static_cast<std::uint8_t>(c));
+  put_le(header, 16, 4);                             // format chunk size
+  put_le(header, 1, 2);                              // PCM
+  put_le(header, 1, 2);                              // mono
+  put_le(header, SpeakerAudio::sample_rate, 4);      // sample rate
+  put_le(header, SpeakerAudio::sample_rate * 2, 4);  // bytes per second
+  put_le(header, 2, 2);                              // block align
+  put_le(header, 16, 2);                             // bits per sample
+  for (char c : std::string_view("data")) header.push_back(static_cast<std::uint8_t>(c));
+  put_le(header, data_bytes, 4);
+  if (at_start)
+    writer_.write(header);
+  else
+    writer_.write_at(0, header);
+}
+
+void SpeakerWavStream::write_block(std::uint64_t count) {
+  if (count == 0 || !writer_.is_open()) return;
+  if (samples_written_ + count > largest_sample_count) {
+    count = largest_sample_count - samples_written_;
+    cut_ = true;
+    if (count == 0) return;
+  }
+  samples_.resize(static_cast<std::size_t>(count));
+  audio_.render(signal_, time_of_sample(samples_written_), samples_);
+  bytes_.clear();
+  for (const std::int16_t s : samples_) put_le(bytes_, static_cast<std::uint16_t>(s), 2);
+  writer_.write(bytes_);
+  samples_written_ += count;
+  signal_.discard_before(time_of_sample(samples_written_));
+}
+
+void SpeakerWavStream::advance(virtual_time::Nanoseconds now) {
+  // Whole blocks only, each starting at a whole second, as one render of
+  // the whole run makes them.
+  const std::uint64_t due = samples_before(now);
+  while (!cut_ && writer_.is_open() && samples_written_ + samples_a_block <= due)
+    write_block(samples_a_block);
+}
+
+std::optional<FileError> SpeakerWavStream::finish(virtual_time::Nanoseconds end) {
+  advance(end);
+  const std::uint64_t total = samples_before(end);
+  if (!cut_ && total > samples_written_) write_block(total - samples_written_);
+  if (writer_.can_rewrite()) write_header(samples_written_, false);
+  if (cut_ && writer_.is_open()) {
+    // What fits is kept, and said to be cut.
+    auto error = writer_.finish();
+    if (error) return error;
+    return FileError{"write all of", writer_.target().string(),
+                     "a WAV file holds no more than " +
+                         std::to_string(largest_sample_count / SpeakerAudio::sample_rate) +
+                         " seconds; the sound was cut there",
+                     EFBIG};
+  }
+  return writer_.finish();
+}
 
 bool write_speaker_wav(const std::filesystem::path& path, const SpeakerSignal& signal,
                        virtual_time::Nanoseconds end, std::string* error) {
-  const auto sample_count =
-      static_cast<std::size_t>(end <= 0 ? 0 : end * SpeakerAudio::sample_rate / 1'000'000'000);
-  std::vector<std::int16_t> samples(sample_count);
-  SpeakerAudio audio;
-  constexpr std::size_t block = 48000;
-  for (std::size_t at = 0; at < sample_count; at += block) {
-    const std::size_t n = std::min(block, sample_count - at);
-    const auto start =
-        static_cast<virtual_time::Nanoseconds>(at) * 1'000'000'000 / SpeakerAudio::sample_rate;
-    audio.render(signal, start, std::span<std::int16_t>(samples.data() + at, n));
+  // The stream forgets what it has written; a copy of the signal keeps the
+  // caller's whole.
+  SpeakerSignal copy = signal;
+  SpeakerWavStream wav(path, copy);
+  if (const auto failed = wav.finish(end)) {
+    if (error) *error = failed->message();
+    return false;
   }
-  const auto data_bytes = static_cast<std::uint32_t>(sample_count * 2);
-  std::vector<std::uint8_t> file;
-  file.reserve(44 + data_bytes);
-  for (char c : std::string("RIFF")) file.push_back(static_cast<std::uint8_t>(c));
-  put_le(file, 36 + data_bytes, 4);
-  for (char c : std::string("WAVEfmt ")) file.push_back(static_cast<std::uint8_t>(c));
-  put_le(file, 16, 4);                             // format chunk size
-  put_le(file, 1, 2);                              // PCM
-  put_le(file, 1, 2);                              // mono
-  put_le(file, SpeakerAudio::sample_rate, 4);      // sample rate
-  put_le(file, SpeakerAudio::sample_rate * 2, 4);  // bytes per second
-  put_le(file, 2, 2);                              // block align
-  put_le(file, 16, 2);                             // bits per sample
-  for (char c : std::string("data")) file.push_back(static_cast<std::uint8_t>(c));
-  put_le(file, data_bytes, 4);
-  for (const std::int16_t s : samples) put_le(file, static_cast<std::uint16_t>(s), 2);
-
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  bool ok = out != nullptr;
-  if (ok) {
-    ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    ok = (std::fclose(out) == 0) && ok;
-  }
-  if (!ok) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    if (error) *error = "cannot write " + path.string();
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace botnim

@@ -5,9 +5,7 @@
 # The results are also kept as JSON in build-bench/bench-results.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "ok installed"; then
-  bash scripts/install-deps.sh --test
-fi
+bash scripts/install-deps.sh --bench
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBOTNIM_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)" --target botnim_bench
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"

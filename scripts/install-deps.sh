@@ -1,42 +1,112 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing need, and
-# only those that are missing. Non-interactive; uses sudo when not root.
+# The one place that installs Debian packages for the project's scripts.
+# Each script names the groups it needs; only the packages that are missing
+# are installed, non-interactively, with sudo when not root. When not root
+# and sudo cannot be used without a password (or is not there), it prints
+# the one command to run as root and stops with status 1.
+#
+#   bash scripts/install-deps.sh GROUP...
+#     --play      building and playing the game (scripts/play.sh)
+#     --test      everything scripts/test.sh builds and runs
+#     --web       the page: emscripten, node (scripts/web.sh)
+#     --web-test  the page's browser tests: npm, Chromium, an X server
+#     --deb       building the Debian package (scripts/build-deb.sh)
+#     --bench     the benchmarks (scripts/bench.sh)
+#     --measure   the window's measurements (scripts/measure.sh)
+#   --print       only print the missing packages, one a line
+# With no group it installs --play.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config      # compiler and build
-  libsdl2-dev                           # window, keyboard, audio
-  libpng-dev                            # screenshots and the sprite tool
-  libgtest-dev googletest               # tests
-  console-data console-setup-linux      # the PC's 8x8 font
+# What building the native tools needs: the compiler, libpng (screenshots,
+# the sprite tool) and the public-domain console fonts the 8x8 font table is
+# made from.
+tool_packages=(
+  build-essential cmake pkg-config
+  libpng-dev
+  console-setup-linux
 )
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=(
-    xvfb xdotool x11-apps x11-utils     # the end-to-end test in a real X server
-    openbox                             # a window manager there, for full screen and closing
-    imagemagick                         # reading window captures back
-    clang libclang-rt-14-dev            # fuzz targets
-    clang-format                        # the style check
-    libbenchmark-dev                    # benchmarks
-    sox                                 # sound checks
-    inotify-tools                       # waiting for the game to read its files
-    debootstrap lintian                 # the Debian package: installed in a clean root, checked
-  )
-fi
+# The window program on top: SDL2 (window, keyboard, audio).
+build_packages=("${tool_packages[@]}" libsdl2-dev)
+deb_packages=(
+  file dpkg-dev # cpack's package: its dependencies and checks
+)
+test_packages=(
+  libgtest-dev googletest           # the unit tests
+  xvfb xdotool x11-apps x11-utils   # the window in a real X server
+  openbox                           # a window manager there: full screen, closing
+  imagemagick                       # reading window captures back
+  clang libclang-rt-14-dev          # fuzz targets
+  clang-format                      # the style check
+  sox                               # sound checks
+  inotify-tools                     # waiting for the game to read its files
+  time                              # peak memory of a run (/usr/bin/time)
+  debootstrap lintian wget          # the Debian package, installed in a clean root
+  reuse                             # every file's licence and copyright
+)
+# The page is built with emscripten from the native tools' font table and
+# game files; its tests drive Chromium from node, headless, and headed in an
+# X server of their own with real key events.
+web_packages=("${tool_packages[@]}" emscripten nodejs)
+web_test_packages=(npm chromium-headless-shell chromium xvfb xdotool)
+# Their build trees configure the tests too.
+gtest_packages=(libgtest-dev googletest)
+bench_packages=("${gtest_packages[@]}" libbenchmark-dev)
+measure_packages=("${gtest_packages[@]}" xvfb xdotool time libxtst-dev libxdamage-dev)
+
+usage() {
+  sed -n '/^#   bash/,/^# With no group/p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+wanted=()
+print_only=0
+(($# > 0)) || set -- --play
+for group in "$@"; do
+  case $group in
+    --play) wanted+=("${build_packages[@]}") ;;
+    --test) wanted+=("${build_packages[@]}" "${deb_packages[@]}" "${test_packages[@]}") ;;
+    --web) wanted+=("${web_packages[@]}") ;;
+    --web-test) wanted+=("${web_packages[@]}" "${web_test_packages[@]}") ;;
+    --deb) wanted+=("${build_packages[@]}" "${deb_packages[@]}") ;;
+    --bench) wanted+=("${build_packages[@]}" "${bench_packages[@]}") ;;
+    --measure) wanted+=("${build_packages[@]}" "${measure_packages[@]}") ;;
+    --print) print_only=1 ;;
+    *) usage ;;
+  esac
+done
+
+# One query for all: installed packages show as "ii"; unknown ones are not
+# listed at all.
+declare -A installed=()
+while read -r state name; do
+  [[ $state == ii ]] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null || true)
 
 missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-    missing+=("$p")
-  fi
+declare -A listed=()
+for p in "${wanted[@]}"; do
+  [[ -n ${installed[$p]:-} || -n ${listed[$p]:-} ]] && continue
+  # A node from elsewhere (nodesource) also brings npm.
+  if [[ $p == npm ]] && command -v npm >/dev/null; then continue; fi
+  listed[$p]=1
+  missing+=("$p")
 done
-if ((${#missing[@]} == 0)); then
+if ((print_only)); then
+  ((${#missing[@]} == 0)) || printf '%s\n' "${missing[@]}"
   exit 0
 fi
+((${#missing[@]} > 0)) || exit 0
 
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+  if ! sudo -n true 2>/dev/null; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Install them as root, then run this again:" >&2
+    echo "apt-get install --no-install-recommends ${missing[*]}"
+    exit 1
+  fi
+  as_root=(sudo -n)
+fi
+echo "Installing: ${missing[*]}" >&2
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

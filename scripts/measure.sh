@@ -31,15 +31,7 @@ build=$source_dir/build-bench
 seconds=${MEASURE_SECONDS:-5}
 speeds=${MEASURE_SPEEDS:-"32000 5000 1"}
 
-bash scripts/install-deps.sh --test
-extra=()
-for p in time libxtst-dev libxdamage-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || extra+=("$p")
-done
-if ((${#extra[@]})); then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-    --no-install-recommends "${extra[@]}" >/dev/null
-fi
+bash scripts/install-deps.sh --measure
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 if [[ -n ${MEASURE_BOTNIM:-} ]]; then
@@ -66,11 +58,9 @@ cleanup() {
 trap cleanup EXIT
 
 # An X server of our own on a display it picks itself.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+source tests/scripts/lib/x_server.sh
+x_start_server 1920x1080x24 "$work" || { echo "$x_error" >&2; exit 1; }
+xvfb_pid=$x_server_pid
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # The window opens as measured, whatever size a player last left theirs at.
 export XDG_CONFIG_HOME=$work/config

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BOTNIM_PLAY_BUILD:-build}
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --play
 
 if [[ ! -x $build/botnim ]]; then
   echo "play.sh: building the game into $build/ (first time: about a minute on 2 cores," \
@@ -17,8 +17,10 @@ else
   echo "play.sh: bringing $build/ up to date..." >&2
 fi
 start=$SECONDS
-# An existing build directory keeps its own configuration.
-[[ -f $build/CMakeCache.txt ]] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# An existing build directory keeps its own configuration; a new one leaves
+# out the tests and benchmarks, whose libraries playing does not install.
+[[ -f $build/CMakeCache.txt ]] ||
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOTNIM_TESTS=OFF -DBOTNIM_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target botnim botnim_game_files botnim_settings_file \
   >"$build/play-build.log" 2>&1 || {
   tail -n 30 "$build/play-build.log" >&2

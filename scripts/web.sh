@@ -24,30 +24,13 @@ web=${BOTNIM_WEB_BUILD:-$root/build-web}
 
 # Debian's packages: the native tools' dependencies, emscripten, node, and
 # for the tests the headless browser.
-bash scripts/install-deps.sh
-packages=(emscripten nodejs)
-if [[ $mode == test ]]; then packages+=(npm chromium-headless-shell); fi
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-    # A node from elsewhere (nodesource) also provides npm.
-    if [[ $p == npm ]] && command -v npm >/dev/null; then continue; fi
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  sudo=()
-  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
-fi
+if [[ $mode == test ]]; then bash scripts/install-deps.sh --web-test; else bash scripts/install-deps.sh --web; fi
 
-jobs=$(nproc)
+jobs=${BOTNIM_JOBS:-$(nproc)}
 # The native tools and files the page takes (no need for the whole build).
 if [[ ! -f $native/CMakeCache.txt ]]; then
-  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOTNIM_WITH_SDL=OFF -DBOTNIM_TESTS=OFF \
+    -DBOTNIM_BENCH=OFF >/dev/null
 fi
 cmake --build "$native" -j "$jobs" --target botnim_font botnim_game_files botnim_settings_file \
   botnim-replay

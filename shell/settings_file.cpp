@@ -41,9 +41,9 @@ bool read_settings(Settings& settings) {
   return true;
 }
 
-void save_settings(const Settings& settings) {
+std::optional<FileError> save_settings(const Settings& settings) {
   const auto bytes = settings_bytes(settings);
-  write_file_block(settings_file_name, bytes);
+  return write_file_block(settings_file_name, bytes);
 }
 
 }  // namespace botnim

@@ -4,7 +4,9 @@
 // record (three little-endian signed 16-bit words, no header).
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "machine/file_error.h"
 #include "shell/settings_record.h"
 
 namespace botnim {
@@ -22,8 +24,10 @@ Settings settings_from_bytes(const std::array<std::uint8_t, settings_file_size>&
 // after the sixth are ignored. Nothing is checked.
 bool read_settings(Settings& settings);
 
-// Writes `settings` as exactly six bytes, creating or emptying the file. A
-// file that cannot be written is silently given up.
-void save_settings(const Settings& settings);
+// Writes `settings` as exactly six bytes, the file's whole content (a new
+// file, or the old one replaced when it may be written; its mode kept). A
+// file that cannot be written is given up and stays as it was; the reason
+// is returned for whoever wants to say it (the game itself does not).
+std::optional<FileError> save_settings(const Settings& settings);
 
 }  // namespace botnim

@@ -11,6 +11,13 @@
 
 namespace botnim {
 
+// The ladder's ends. A run starts at the slowest, and so does a run without
+// CONFIG.BOT.
+constexpr std::int16_t fastest_delay_count = 1;
+constexpr std::int16_t slowest_delay_count = 32000;
+constexpr std::int16_t first_speed_mark = 1;
+constexpr std::int16_t last_speed_mark = 59;
+
 // "+": toward delay_count 1 and speed_mark 59.
 void speed_up(std::int16_t& delay_count, std::int16_t& speed_mark);
 // "-": toward delay_count 32000 and speed_mark 1.

@@ -39,9 +39,17 @@ TEST(KeyScript, BadTokensAreNamedWithTheirPosition) {
     const char* token;
     std::size_t number, offset;
   } cases[] = {
-      {"1 2 ENTR", "ENTR", 3, 4},       {"code:256", "code:256", 1, 0}, {"ext:-1", "ext:-1", 1, 0},
-      {"  wait:abc", "wait:abc", 1, 2}, {"F13", "F13", 1, 0},           {"ALT-1", "ALT-1", 1, 0},
-      {"1 \xe9", "\xe9", 2, 2},         {"wait:", "wait:", 1, 0},
+      {"1 2 ENTR", "ENTR", 3, 4},
+      {"code:256", "code:256", 1, 0},
+      {"ext:-1", "ext:-1", 1, 0},
+      {"  wait:abc", "wait:abc", 1, 2},
+      {"F13", "F13", 1, 0},
+      {"ALT-1", "ALT-1", 1, 0},
+      {"1 \xe9", "\\xe9", 2, 2},
+      {"wait:", "wait:", 1, 0},
+      // A terminal's control sequence is shown, not sent to the terminal.
+      {"\x1b[2J", "\\x1b[2J", 1, 0},
+      {"a\\b", "a\\x5cb", 1, 0},
   };
   for (const auto& c : cases) {
     KeyScriptError error;
@@ -53,6 +61,15 @@ TEST(KeyScript, BadTokensAreNamedWithTheirPosition) {
   KeyScriptError error;
   parse_key_script("1 ENTR", &error);
   EXPECT_EQ(error.message(), "bad key token \"ENTR\" (token 2, character 3)");
+}
+
+TEST(KeyScript, AHugeBadTokenIsCutInTheMessage) {
+  // Once echoed whole: ten million characters on the terminal.
+  const std::string huge = "1 " + std::string(10'000'000, 'x');
+  KeyScriptError error;
+  EXPECT_FALSE(parse_key_script(huge, &error));
+  EXPECT_EQ(error.message(), "bad key token \"" + std::string(40, 'x') +
+                                 "... (10000000 characters)\" (token 2, character 3)");
 }
 
 TEST(KeyScript, CommentLinesAreSkippedAndMayNameTheSeed) {

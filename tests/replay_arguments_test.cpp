@@ -1,6 +1,8 @@
 #include "tools/replay/replay_arguments.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +11,8 @@
 namespace botnim {
 namespace {
 
-std::optional<ReplayArguments> parse(std::vector<std::string_view> args, std::string* error) {
+std::optional<ReplayArguments> parse(std::vector<std::string_view> args,
+                                     std::string* error = nullptr) {
   return parse_replay_arguments(args, error);
 }
 
@@ -79,19 +82,46 @@ TEST(ReplayArgumentsTest, BadArgumentsAreRefusedWithAMessageNamingThem) {
       {{"--seed", "12x"}, "--seed takes"},
       {{"--seed", "4294967296"}, "--seed takes"},
       {{"--max-ms", "-5"}, "--max-ms takes"},
-      {{"--max-ms", ""}, "--max-ms takes"},
+      {{"--max-ms", ""}, "--max-ms needs a value"},
+      {{"--max-ms=x"}, "--max-ms takes"},
+      {{"--no-cga=1"}, "--no-cga takes no value"},
       {{"--snap", "a.png"}, "--snap takes MS:FILE"},
       {{"--snap", "100:"}, "--snap takes MS:FILE"},
       {{"--snap", "x:a.png"}, "--snap takes MS:FILE"},
       {{"--keys", "1 ENTR"}, "bad key token \"ENTR\" (token 2, character 3)"},
       {{"--keys", "1", "--keys", "2"}, "give the keys once"},
-      {{"--keys-file", "/nonexistent/keys.txt"}, "cannot read key script file"},
+      {{"--keys-file", "/nonexistent/keys.txt"},
+       "--keys-file: cannot read /nonexistent/keys.txt: No such file or directory"},
+      // Once read as an empty script that ran with status 0.
+      {{"--keys-file", "/"}, "--keys-file: cannot read /: Is a directory"},
+      // Once read without end.
+      {{"--keys-file", "/dev/zero"}, "cannot read /dev/zero: is a device"},
+      // A day's wait: far more sound than a WAV file holds, known at once.
+      {{"--wav", "/dev/null", "--keys", "wait:86400000 ESC"}, "longer than the 22369"},
   };
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(parse(c.args, &error)) << c.message_part;
     EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
   }
+}
+
+TEST(ReplayArgumentsTest, ALongRunWithSoundIsAllowedWhenItsBoundFits) {
+  // The same day-long script, stopped after a minute: the WAV holds that.
+  EXPECT_TRUE(parse({"--wav", "/dev/null", "--keys", "wait:86400000 ESC", "--max-ms", "60000"}));
+  // Without --wav, any length goes.
+  EXPECT_TRUE(parse({"--keys", "wait:86400000 ESC"}));
+}
+
+TEST(ReplayArgumentsTest, AKeyFileThatIsANamedPipeIsRefusedAtOnce) {
+  const auto fifo =
+      std::filesystem::temp_directory_path() / ("botnim_keys_fifo_" + std::to_string(::getpid()));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  // Reading it as a file would wait for a writer for ever.
+  EXPECT_FALSE(parse({"--keys-file", fifo.string()}, &error));
+  std::filesystem::remove(fifo);
+  EXPECT_NE(error.find("is a named pipe"), std::string::npos) << error;
 }
 
 }  // namespace

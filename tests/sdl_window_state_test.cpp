@@ -2,10 +2,12 @@
 // what it may hold (anything else is ignored), writing it and reading it
 // back, and the backend's report of the window as it closed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <ostream>
 
 #include "hosts/sdl/sdl_backend.h"
@@ -114,6 +116,48 @@ TEST_F(WindowStateFileTest, AWriteThatCannotBeDoneSaysWhy) {
   EXPECT_FALSE(
       write_window_state(dir_ / "config" / "botling-nim" / "window", {{960, 720}, false}, &error));
   EXPECT_NE(error.find("config"), std::string::npos) << error;
+}
+
+// What may stand where the file goes: each is left exactly as it was, read
+// as no state and never written through. A pipe once blocked start-up; a
+// window.new link was once followed and its target overwritten.
+TEST_F(WindowStateFileTest, OnlyARegularFileIsReadOrReplaced) {
+  const fs::path victim = dir_ / "victim";
+  write_text(victim, "someone else's file");
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"a named pipe", [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); }},
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+      {"a link to another file", [&](const fs::path& f) { fs::create_symlink(victim, f); }},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = dir_ / "state" / "window";
+    fs::remove_all(dir_ / "state");
+    fs::create_directories(file.parent_path());
+    c.make(file);
+    const auto type_before = fs::symlink_status(file).type();
+    EXPECT_EQ(read_window_state(file), std::nullopt) << c.what;
+    std::string error;
+    EXPECT_FALSE(write_window_state(file, {{960, 720}, false}, &error)) << c.what;
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_EQ(fs::symlink_status(file).type(), type_before) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator{}),
+              1)
+        << c.what << ": no other file made";
+  }
+  // The name the writer once used for its new file, left as a link.
+  const fs::path file = dir_ / "window";
+  fs::create_symlink(victim, dir_ / "window.new");
+  std::string error;
+  ASSERT_TRUE(write_window_state(file, {{960, 720}, false}, &error)) << error;
+  EXPECT_EQ(read_window_state(file), (WindowState{{960, 720}, false}));
+  std::ifstream in(victim);
+  std::string victim_text;
+  std::getline(in, victim_text);
+  EXPECT_EQ(victim_text, "someone else's file");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "window.new"));
 }
 
 TEST(WindowStateFits, OnlyOnADesktopWithRoomForIt) {

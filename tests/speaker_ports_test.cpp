@@ -85,5 +85,57 @@ TEST_F(SpeakerPortsTest, Count477SoundsAt2501HzInTheWav) {
   EXPECT_LT(std::abs(static_cast<int>(samples.back())), 50);
 }
 
+// Channel 2's count arrives in two bytes on port 0x42, low then high. A
+// command on port 0x43 for channel 2 between the two starts the byte order
+// again, so the next byte is a low byte; a command for another channel
+// leaves channel 2's order alone. The speaker sounds the count as it stands
+// once both bytes are in.
+TEST_F(SpeakerPortsTest, ACommandForChannel2InTheMiddleOfACountRestartsItsByteOrder) {
+  struct Write {
+    std::uint16_t port;
+    std::uint8_t value;
+  };
+  const struct {
+    const char* what;
+    std::vector<Write> writes;
+    std::uint32_t count;  // channel 2's count afterwards
+  } cases[] = {
+      {"low and high byte", {{0x43, 0xB6}, {0x42, 0xDD}, {0x42, 0x01}}, 477},
+      {"channel 2's command after the low byte: the low byte again",
+       {{0x43, 0xB6}, {0x42, 0x34}, {0x43, 0xB6}, {0x42, 0xDD}, {0x42, 0x01}},
+       477},
+      {"a command for channel 0 after the low byte: the high byte next",
+       {{0x43, 0xB6}, {0x42, 0xDD}, {0x43, 0x36}, {0x42, 0x01}},
+       477},
+      {"a command for channel 1 after the low byte: the high byte next",
+       {{0x43, 0xB6}, {0x42, 0xDD}, {0x43, 0x76}, {0x42, 0x01}},
+       477},
+      {"a lone low byte after a restart leaves the count as it was",
+       {{0x43, 0xB6}, {0x42, 0xDD}, {0x42, 0x01}, {0x43, 0xB6}, {0x42, 0x34}},
+       477},
+      {"two counts, the second one cut short and restarted",
+       {{0x43, 0xB6},
+        {0x42, 0xA9},
+        {0x42, 0x04},
+        {0x43, 0xB6},
+        {0x42, 0x00},
+        {0x43, 0xB6},
+        {0x42, 0x1A},
+        {0x42, 0x02}},
+       0x021A},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpeakerPorts ports;
+    ports.write(0x61, 0x03, 0);  // gate and data on: the wave follows the count
+    virtual_time::Nanoseconds at = 0;
+    for (const Write& w : c.writes) ports.write(w.port, w.value, at += 1000);
+    EXPECT_EQ(ports.channel2_count(), c.count);
+    const SpeakerSegment& sounding = ports.signal().segments().back();
+    EXPECT_EQ(sounding.kind, SpeakerSegment::Kind::square);
+    EXPECT_EQ(sounding.count, c.count);
+  }
+}
+
 }  // namespace
 }  // namespace botnim

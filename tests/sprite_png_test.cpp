@@ -43,7 +43,7 @@ class SpritePng : public ::testing::Test {
     return image;
   }
   fs::path write_bin(const std::string& name, const ImageBuffer& image) const {
-    write_whole_file(dir_ / name, image.bytes);
+    write_tool_output(dir_ / name, image.bytes);
     return dir_ / name;
   }
   std::string import_error(const fs::path& png, const std::string& out, int palette = 2) const {
@@ -178,7 +178,8 @@ TEST_F(SpritePng, RefusesPngsThatAreNoPictureOfTheKind) {
        "is not of one colour"},
       {"not a game picture", rgb_png("any.png", 24, 18, in_palette(2)), "picture.BIN", 2,
        "must be that of a game picture"},
-      {"missing PNG", dir_ / "absent.png", "HEAD_A.BIN", 2, "cannot open"},
+      {"missing PNG", dir_ / "absent.png", "HEAD_A.BIN", 2,
+       "absent.png: No such file or directory"},
   };
   for (const Case& c : cases) {
     const std::string message = import_error(c.png, c.out, c.palette);
@@ -192,17 +193,18 @@ TEST_F(SpritePng, RefusesPngsThatAreNoPictureOfTheKind) {
 TEST_F(SpritePng, ImageFilesMustHoldWhatTheirHeaderPromises) {
   ImageBuffer image = sample(24, 18);
   std::vector<std::uint8_t> short_bytes(image.bytes.begin(), image.bytes.end() - 1);
-  write_whole_file(dir_ / "short.BIN", short_bytes);
+  write_tool_output(dir_ / "short.BIN", short_bytes);
   std::vector<std::uint8_t> long_bytes = image.bytes;
   long_bytes.push_back(0);
-  write_whole_file(dir_ / "long.BIN", long_bytes);
-  write_whole_file(dir_ / "tiny.BIN", {48, 0});
-  write_whole_file(dir_ / "zero.BIN", {0, 0, 18, 0});
-  const std::pair<const char*, const char*> cases[] = {{"short.BIN", "truncated image"},
-                                                       {"long.BIN", "more than the 112"},
-                                                       {"tiny.BIN", "no whole header"},
-                                                       {"zero.BIN", "not an image file"},
-                                                       {"absent.BIN", "cannot open"}};
+  write_tool_output(dir_ / "long.BIN", long_bytes);
+  write_tool_output(dir_ / "tiny.BIN", {48, 0});
+  write_tool_output(dir_ / "zero.BIN", {0, 0, 18, 0});
+  const std::pair<const char*, const char*> cases[] = {
+      {"short.BIN", "truncated image"},
+      {"long.BIN", "more than the 112"},
+      {"tiny.BIN", "no whole header"},
+      {"zero.BIN", "not an image file"},
+      {"absent.BIN", "absent.BIN: No such file or directory"}};
   for (const auto& [name, message] : cases) {
     try {
       read_image_file(dir_ / name);

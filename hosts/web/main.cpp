@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   {
     botnim::MachineScope scope(machine);
     try {
-      status = botnim::run_botling_nim(program);
+      status = botnim::run_botling_nim(program).exit_status;
       machine.trace("exit " + std::to_string(status));
     } catch (const botnim::MachineStop&) {
       // The script was used up.

@@ -3,10 +3,9 @@
 // reader accepts. Files are a little larger than libpng's; the page's own
 // screenshots come from the browser's encoder instead.
 #include <array>
-#include <cstdio>
-#include <system_error>
 #include <vector>
 
+#include "machine/file_writer.h"
 #include "machine/png_file.h"
 
 namespace botnim {
@@ -102,18 +101,11 @@ bool write_png_rgb(const std::filesystem::path& path, int width, int height,
   put_chunk(file, "IDAT", stored_zlib(raw));
   put_chunk(file, "IEND", {});
 
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  bool ok = out != nullptr;
-  if (out) {
-    ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (std::fclose(out) != 0) ok = false;
+  if (const auto failed = write_whole_file(path, file)) {
+    set_error(error, failed->message());
+    return false;
   }
-  if (!ok) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    set_error(error, "cannot write " + path.string());
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace botnim

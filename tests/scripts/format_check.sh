@@ -11,11 +11,11 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   mapfile -t sources < <(find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 fi
-unformatted=()
-for source in "${sources[@]}"; do
-  [[ -f $source ]] || continue
-  clang-format --dry-run --Werror "$source" >/dev/null 2>&1 || unformatted+=("$source")
-done
+# One clang-format per file, as many at once as the test command's jobs:
+# each prints the name of a file that is not in style.
+mapfile -t unformatted < <(printf '%s\0' "${sources[@]}" |
+  xargs -0 -P "${BOTNIM_JOBS:-$(nproc)}" -I{} sh -c \
+    '[ ! -f "$1" ] || clang-format --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' sh {} | sort)
 if ((${#unformatted[@]} > 0)); then
   echo "not in the clang-format style (run clang-format -i on them):"
   printf '  %s\n' "${unformatted[@]}"

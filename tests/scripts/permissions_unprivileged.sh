@@ -7,7 +7,7 @@
 set -uo pipefail
 build_dir=$(cd "$1" && pwd)
 tests=$build_dir/tests/botnim_tests
-filter='BadFilesRunTest.ADirectoryWithoutWritePermission*'
+filter='BadFilesRunTest.ADirectoryWithoutWritePermission*:*UnprivilegedTest.*'
 [[ -x $tests ]] || { echo "permissions: $tests not built"; exit 1; }
 
 if [[ $(id -u) -eq 0 ]]; then
@@ -28,5 +28,5 @@ status=$?
 echo "$output"
 ((status == 0)) || exit 1
 grep -q '\[  SKIPPED \]' <<<"$output" && { echo "FAIL: the test was skipped"; exit 1; }
-grep -q '\[  PASSED  \] 1 test' <<<"$output" || { echo "FAIL: the test did not run"; exit 1; }
+grep -q '\[  PASSED  \] [1-9][0-9]* test' <<<"$output" || { echo "FAIL: the tests did not run"; exit 1; }
 echo "permissions: checked as uid $(if [[ $(id -u) -eq 0 ]]; then id -u nobody; else id -u; fi)"

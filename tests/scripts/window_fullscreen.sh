@@ -24,11 +24,7 @@ done
 [[ -x $botnim ]] || skip "$botnim was not built"
 
 wt_start_xvfb 1280x1024x24
-openbox >"$work/openbox.log" 2>&1 &
-wt_track $!
-# openbox has taken over once it names itself on the root window.
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wt_wait_until 10 wm_running || skip "openbox did not start: $(cat "$work/openbox.log")"
+wt_start_window_manager
 
 mkdir "$work/game"
 cp "$build"/play/*.BIN "$work/game"/
@@ -54,7 +50,8 @@ window_left_edge() {
   read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
   pixel_is $((x + 4)) $((y + 300)) "srgb(85,255,85)"  # screen column 1 at 3x
 }
-wt_poll=0.2 wt_wait_until 20 window_left_edge || fail "the menu did not show in the window"
+wt_poll=0.2 wt_wait_until 20 window_left_edge ||
+  fail "the menu did not show in the window ($(xwininfo -id "$window" | grep -o "Map State: .*"))"
 
 windowed=$(size)
 xdotool windowactivate --sync "$window" >/dev/null 2>&1

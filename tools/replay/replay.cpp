@@ -3,20 +3,38 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "hosts/headless/headless_backend.h"
+#include "machine/file_overlay.h"
+#include "machine/file_writer.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "machine/speaker_audio.h"
 #include "shell/program.h"
+#include "shell/settings_file.h"
 
 namespace botnim {
 
 namespace {
 
 std::uint32_t real_clock_seconds() { return static_cast<std::uint32_t>(std::time(nullptr)); }
+
+// The headless machine, with the sound written out as virtual time passes.
+class ReplayBackend : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void stream_sound_to(SpeakerWavStream* wav) { wav_ = wav; }
+  void time_advanced(Machine& machine) override {
+    if (wav_) wav_->advance(machine.now());
+    HeadlessBackend::time_advanced(machine);
+  }
+
+ private:
+  SpeakerWavStream* wav_ = nullptr;
+};
 
 ReplayResult::Ending ending_of(MachineStop::Reason reason) {
   switch (reason) {
@@ -32,18 +50,47 @@ ReplayResult::Ending ending_of(MachineStop::Reason reason) {
 
 }  // namespace
 
+std::optional<std::string> replay_refusal(const ReplayOptions& options) {
+  if (!options.wav_file) return std::nullopt;
+  // The run lasts at least as long as the script's waits, unless the bound
+  // stops it first.
+  const std::int64_t longest_ms = SpeakerWavStream::longest / 1'000'000;
+  std::int64_t least_ms = options.keys.trailing_wait_ms;
+  for (const ScriptedKey& key : options.keys.keys) {
+    least_ms += key.delay_ms;
+    if (least_ms > longest_ms) break;
+  }
+  if (options.max_ms && *options.max_ms < least_ms) least_ms = *options.max_ms;
+  if (least_ms <= longest_ms) return std::nullopt;
+  return "--wav: the run lasts at least " + std::to_string(least_ms) + " ms, longer than the " +
+         std::to_string(longest_ms) +
+         " ms a WAV file can hold; shorten the key script or give --max-ms";
+}
+
 ReplayResult run_replay(const ReplayOptions& options) {
   ReplayResult result;
-  HeadlessBackend backend(options.keys, options.cga_available,
-                          options.clock_seconds ? *options.clock_seconds : real_clock_seconds());
+  ReplayBackend backend(options.keys, options.cga_available,
+                        options.clock_seconds ? *options.clock_seconds : real_clock_seconds());
   if (options.max_ms) backend.set_time_limit_ms(*options.max_ms);
   for (const auto& [at_ms, file] : options.snapshots) backend.add_snapshot(at_ms, file);
 
   Machine machine(backend);
   machine.set_game_directory(options.directory);
-  // The sound's whole history is kept only when it is to be written out; a
-  // long run would otherwise grow without need.
+  // The sound is kept only until it is written out, and not at all when it
+  // is not asked for.
   machine.speaker().signal().keep_history(options.wav_file.has_value());
+  std::optional<SpeakerWavStream> wav;
+  if (options.wav_file) {
+    wav.emplace(*options.wav_file, machine.speaker().signal());
+    backend.stream_sound_to(&*wav);
+  }
+  MemoryFiles recorded_settings;
+  if (options.keys.settings) {
+    const ScriptSettings& settings = *options.keys.settings;
+    recorded_settings.hold(settings_file_name,
+                           settings.file_found ? std::optional(settings.bytes) : std::nullopt);
+    machine.set_file_overlay(&recorded_settings);
+  }
 
   // The trace streams straight into its file, so that a run that dies still
   // leaves what it did so far.
@@ -64,7 +111,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
     ProgramState& program = options.state ? *options.state : own_state;
     program = ProgramState{};
     try {
-      result.exit_status = run_botling_nim(program);
+      result.exit_status = run_botling_nim(program).exit_status;
       result.ending = ReplayResult::Ending::program_ended;
       machine.trace("exit " + std::to_string(result.exit_status));
     } catch (const MachineStop& stop) {
@@ -86,13 +133,24 @@ ReplayResult run_replay(const ReplayOptions& options) {
     if (!trace_file) result.errors.push_back("cannot write trace " + options.trace_file->string());
   }
   for (const auto& message : backend.snapshot_errors()) result.errors.push_back(message);
+  if (options.keys.settings) result.settings_at_end = recorded_settings.bytes(settings_file_name);
 
   std::string error;
   if (options.png_file && !write_screen_png(*options.png_file, machine.screen(), &error))
     result.errors.push_back(error);
-  if (options.wav_file &&
-      !write_speaker_wav(*options.wav_file, machine.speaker().signal(), machine.now(), &error))
-    result.errors.push_back(error);
+  if (wav) {
+    backend.stream_sound_to(nullptr);
+    if (const auto failed = wav->finish(machine.now())) result.errors.push_back(failed->message());
+  }
+  if (options.settings_out_file) {
+    if (!result.settings_at_end)
+      result.errors.push_back("--settings-out: the key script names no settings to write");
+    else if (!*result.settings_at_end)
+      result.errors.push_back("--settings-out: the run ended with no settings file");
+    else if (const auto failed =
+                 write_whole_file(*options.settings_out_file, **result.settings_at_end))
+      result.errors.push_back(failed->message());
+  }
   return result;
 }
 

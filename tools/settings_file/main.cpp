@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string_view>
 
+#include "machine/file_writer.h"
 #include "shell/settings_file.h"
 
 namespace {
@@ -26,12 +26,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto bytes = botnim::settings_bytes(settings);
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "botnim-settings-file: cannot write %s\n", argv[1]);
+  if (const auto error = botnim::write_whole_file(argv[1], bytes)) {
+    std::fprintf(stderr, "botnim-settings-file: %s\n", error->message().c_str());
     return 1;
   }
   return 0;

@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 
+#include "machine/file_writer.h"
 #include "tools/sprites/picture_files.h"
 
 namespace botnim::sprites {
@@ -173,26 +173,8 @@ ImageBuffer compile_picture(const std::vector<SourcePicture>& sources, const std
   return Compiler(sources).compile_one(name);
 }
 
-void write_whole_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".partial";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw std::runtime_error("cannot write " + path.string());
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    throw std::runtime_error("cannot write " + path.string());
-  }
+void write_tool_output(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  if (const auto error = write_whole_file(path, bytes)) throw std::runtime_error(error->message());
 }
 
 void build_game_files(const std::filesystem::path& source_dir,
@@ -201,7 +183,7 @@ void build_game_files(const std::filesystem::path& source_dir,
   std::error_code error;
   std::filesystem::create_directories(out_dir, error);
   if (error) throw std::runtime_error("cannot make the directory " + out_dir.string());
-  for (const ImageBuffer& image : images) write_whole_file(out_dir / image.name, image.bytes);
+  for (const ImageBuffer& image : images) write_tool_output(out_dir / image.name, image.bytes);
 }
 
 }  // namespace botnim::sprites

@@ -24,8 +24,9 @@ ImageBuffer compile_picture(const std::vector<SourcePicture>& sources, const std
 void build_game_files(const std::filesystem::path& source_dir,
                       const std::filesystem::path& out_dir);
 
-// Writes `bytes` to `path` through a temporary file, so that a failure
-// leaves no partial file. Throws std::runtime_error.
-void write_whole_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+// Writes `bytes` as the whole of `path` through the file writer, so that a
+// failure leaves the path as it was. Throws std::runtime_error with the
+// reason.
+void write_tool_output(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace botnim::sprites

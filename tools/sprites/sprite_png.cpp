@@ -5,10 +5,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "machine/file_reader.h"
 #include "machine/png_file.h"
 #include "tools/sprites/picture_files.h"
 #include "tools/sprites/sprite_compiler.h"
@@ -114,14 +113,11 @@ Rgb palette_colour(int palette, int colour) {
 }
 
 ImageBuffer read_image_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) throw ToolError(path.string() + ": cannot open the file");
-  std::ostringstream content;
-  content << in.rdbuf();
-  const std::string bytes = content.str();
+  FileBytes read = read_whole_file(path, FileKind::image);
+  if (!read.ok()) throw ToolError(read.error->message());
   ImageBuffer image;
   image.name = path.filename().string();
-  image.bytes.assign(bytes.begin(), bytes.end());
+  image.bytes = std::move(read.bytes);
   if (image.bytes.size() < 4)
     throw ToolError(path.string() + ": truncated image, " + std::to_string(image.bytes.size()) +
                     " bytes and no whole header");
@@ -162,8 +158,12 @@ void write_image_png(const ImageBuffer& image, const std::filesystem::path& path
 }
 
 ColourPicture read_png_colours(const std::filesystem::path& path, int palette) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw ToolError(path.string() + ": cannot open the file");
+  FileBytes read = read_whole_file(path, FileKind::picture);
+  if (!read.ok()) throw ToolError(read.error->message());
+  // libpng reads from a stream; the bytes read are one.
+  std::FILE* file =
+      read.bytes.empty() ? nullptr : ::fmemopen(read.bytes.data(), read.bytes.size(), "rb");
+  if (!file) throw ToolError(path.string() + ": not a readable PNG (empty)");
   DecodedPng decoded;
   ReadContext context;
   const bool ok = decode_png(file, decoded, context);
@@ -249,9 +249,9 @@ void import_png(const std::filesystem::path& in, const std::filesystem::path& ou
   }
   if (as_source) {
     const std::string text = format_sprite_source(file.name, file.width, file.height, rows);
-    write_whole_file(out, std::vector<std::uint8_t>(text.begin(), text.end()));
+    write_tool_output(out, std::vector<std::uint8_t>(text.begin(), text.end()));
   } else {
-    write_whole_file(out, image.bytes);
+    write_tool_output(out, image.bytes);
   }
 }
 

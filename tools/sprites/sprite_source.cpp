@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+
+#include "machine/file_reader.h"
 
 namespace botnim::sprites {
 
@@ -150,11 +150,10 @@ std::vector<SourcePicture> read_sprite_sources(const std::filesystem::path& dir)
   std::ranges::sort(files);
   std::vector<SourcePicture> pictures;
   for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) throw SourceError(path.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = parse_sprite_source(text.str(), path.string());
+    const FileBytes read = read_whole_file(path, FileKind::sprite_source);
+    if (!read.ok()) throw SourceError(read.error->message());
+    auto parsed =
+        parse_sprite_source(std::string(read.bytes.begin(), read.bytes.end()), path.string());
     std::ranges::move(parsed, std::back_inserter(pictures));
   }
   return pictures;

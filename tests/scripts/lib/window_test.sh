@@ -5,6 +5,8 @@
 # it defines `work` (a scratch directory removed at the end) and `fail`,
 # and points XDG_CONFIG_HOME into `work`.
 
+source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh"
+
 work=$(mktemp -d)
 # The window remembers its size and full screen per user; a test's window
 # reads and writes only the test's own.
@@ -79,14 +81,20 @@ wt_wait_for_exit() {
 # Starts an X server on a free display (the server picks it) with a screen of
 # $1 (e.g. 1280x1024x24) and exports DISPLAY; skips the test when it cannot.
 wt_start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  wt_track $!
-  wt_wait_until 10 test -s "$work/display" || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=:$(head -n1 "$work/display")
-  # Clients can connect once the root window answers.
-  wt_wait_until 10 wt_display_answers || skip "the X server on $DISPLAY does not answer"
+  local started=0
+  x_start_server "$1" "$work" && started=1
+  wt_track "$x_server_pid"
+  ((started)) || skip "$x_error"
 }
-wt_display_answers() { xprop -root -len 0 >/dev/null 2>&1 || xdotool getdisplaygeometry >/dev/null 2>&1; }
+
+# Starts openbox in that server and returns once it manages windows; skips
+# the test when it cannot.
+wt_start_window_manager() {
+  local started=0
+  x_start_window_manager "$work" && started=1
+  wt_track "$x_wm_pid"
+  ((started)) || skip "$x_error"
+}
 
 # The id of the first visible window of process $1, waiting up to $2 seconds.
 wt_window_of() {

@@ -1,0 +1,233 @@
+#include "machine/file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace botnim {
+
+namespace {
+
+// The mode a new file gets from open(..., 0666): the process's umask
+// applied. mkstemp makes its file 0600, so the mode is set afterwards.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::filesystem::path directory_of(const std::filesystem::path& target) {
+  const std::filesystem::path parent = target.parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+}  // namespace
+
+FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
+    : target_(std::move(target)) {
+  struct stat link_info {};
+  if (::lstat(target_.c_str(), &link_info) != 0) {
+    if (errno != ENOENT) {
+      fail("write", errno);
+      return;
+    }
+  } else if (S_ISLNK(link_info.st_mode)) {
+    struct stat info {};
+    const char* refusal = nullptr;
+    if (::stat(target_.c_str(), &info) != 0)
+      refusal = "is a symbolic link to nothing, not followed";
+    else if (S_ISREG(info.st_mode))
+      refusal = "is a symbolic link to a file, not written through";
+    else if (S_ISDIR(info.st_mode))
+      refusal = "is a symbolic link to a directory";
+    if (!refusal && allowed == WriteTarget::regular_file)
+      refusal = "is a symbolic link, not a regular file";
+    if (refusal) {
+      error_ = FileError{"write", target_.string(), refusal, 0};
+      return;
+    }
+    open_directly();
+    return;
+  } else if (S_ISDIR(link_info.st_mode)) {
+    fail("write", EISDIR);
+    return;
+  } else if (!S_ISREG(link_info.st_mode)) {
+    if (allowed == WriteTarget::regular_file) {
+      error_ = FileError{"write", target_.string(), "not a regular file", 0};
+      return;
+    }
+    open_directly();
+    return;
+  }
+  const bool exists = S_ISREG(link_info.st_mode);
+
+  if (exists) {
+    // Only a file that could be written where it is gets replaced: opening
+    // it for writing (without emptying it) asks the system about
+    // permissions, immutability and read-only mounts at once. The write
+    // bits are looked at too, since they do not bind root.
+    const int probe = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (probe < 0) {
+      fail("write", errno);
+      return;
+    }
+    ::close(probe);
+    if ((link_info.st_mode & 0222) == 0) {
+      fail("write", EACCES);
+      return;
+    }
+  }
+
+  std::string name = (directory_of(target_) / ("." + target_.filename().string() + ".XXXXXX"));
+  std::vector<char> path_template(name.begin(), name.end());
+  path_template.push_back('\0');
+  fd_ = ::mkostemp(path_template.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    const int number = errno;
+    // A file that may be written in a directory that may not: written
+    // where it is, as the program always did.
+    if (exists && (number == EACCES || number == EPERM)) {
+      fd_ = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd_ >= 0) {
+        in_place_ = true;
+        return;
+      }
+    }
+    fail("write", number);
+    return;
+  }
+  temporary_ = path_template.data();
+  if (exists) {
+    // The replacement keeps the file's mode and, where allowed, its owner.
+    ::fchmod(fd_, link_info.st_mode & 07777);
+    if (link_info.st_uid != ::geteuid() || link_info.st_gid != ::getegid()) {
+      [[maybe_unused]] const int ignored = ::fchown(fd_, link_info.st_uid, link_info.st_gid);
+    }
+  } else {
+    ::fchmod(fd_, new_file_mode());
+  }
+}
+
+FileWriter::~FileWriter() { abandon(); }
+
+void FileWriter::open_directly() {
+  // Without blocking, a named pipe with no reader fails at once instead of
+  // waiting for one; once open, writes block as usual.
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) {
+    fail("write", errno);
+    return;
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+void FileWriter::fail(std::string action, int number) {
+  if (!error_) error_ = system_file_error(std::move(action), target_.string(), number);
+}
+
+void FileWriter::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  // The temporary file is this writer's own, the one path it may remove.
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool FileWriter::write(std::span<const std::uint8_t> bytes) {
+  if (error_ || fd_ < 0) return false;
+  if (!write_all(fd_, bytes.data(), bytes.size())) {
+    fail("write", errno);
+    return false;
+  }
+  written_ += bytes.size();
+  return true;
+}
+
+bool FileWriter::write(std::string_view text) {
+  return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool FileWriter::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (error_ || fd_ < 0) return false;
+  if (!can_rewrite()) {
+    fail("write", ESPIPE);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail("write", n == 0 ? EIO : errno);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::optional<FileError> FileWriter::finish() {
+  if (fd_ < 0) return error_;
+  if (!error_ && in_place_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
+    fail("write", errno);
+  // A device or a pipe has nothing to sync; a file must be on the disk
+  // before it takes the old one's place.
+  if (!error_ && (can_rewrite() || in_place_) && ::fsync(fd_) != 0) fail("write", errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && !error_) fail("write", errno);
+  if (!error_ && can_rewrite()) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      fail("replace", errno);
+    } else {
+      temporary_.clear();
+      // The rename itself is made lasting by syncing the directory.
+      const int directory =
+          ::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+      }
+    }
+  }
+  abandon();
+  return error_;
+}
+
+std::optional<FileError> write_whole_file(const std::filesystem::path& target,
+                                          std::span<const std::uint8_t> bytes,
+                                          WriteTarget allowed) {
+  FileWriter writer(target, allowed);
+  writer.write(bytes);
+  return writer.finish();
+}
+
+std::optional<FileError> write_whole_file(const std::filesystem::path& target,
+                                          std::string_view text, WriteTarget allowed) {
+  FileWriter writer(target, allowed);
+  writer.write(text);
+  return writer.finish();
+}
+
+}  // namespace botnim
