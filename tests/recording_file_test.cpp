@@ -52,7 +52,7 @@ TEST_F(RecordingFileTest, PathsThatCannotBeARecordingAreRefusedWithTheReason) {
   } cases[] = {
       {dir_ / "a-directory", "Is a directory"},
       {dir_ / "missing" / "game.keys", "No such file or directory"},
-      {dir_ / "a-fifo", ""},  // no reader: refused without blocking
+      {dir_ / "a-fifo", "not a regular file (a named pipe)"},  // no reader: refused at once
       {dir_ / "a-symlink", "Too many levels of symbolic links"},
       {"/dev/null", "not a regular file"},
   };

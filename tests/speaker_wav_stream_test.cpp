@@ -50,8 +50,9 @@ std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) {
 }
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(b[at + i]) << (8 * i);
+  return value;
 }
 
 TEST(SpeakerWavStream, StreamsTheSameBytesAsOneWholeRender) {

@@ -19,8 +19,16 @@ std::unique_ptr<RecordingFile> RecordingFile::open(const std::filesystem::path& 
   // start for ever. It is refused below like any other non-regular file.
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  // A symlink gives ELOOP ("Too many levels of symbolic links").
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) {
+    const int code = errno;
+    // A named pipe without a reader fails with ENXIO, which says nothing
+    // to a player; a symlink gives ELOOP ("Too many levels of symbolic
+    // links"), which does.
+    struct stat seen {};
+    if (code == ENXIO && ::lstat(path.c_str(), &seen) == 0 && S_ISFIFO(seen.st_mode))
+      return fail("not a regular file (a named pipe)");
+    return fail(std::strerror(code));
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int code = errno;
@@ -29,7 +37,8 @@ std::unique_ptr<RecordingFile> RecordingFile::open(const std::filesystem::path& 
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    return fail("not a regular file");
+    return fail(S_ISFIFO(info.st_mode) ? "not a regular file (a named pipe)"
+                                       : "not a regular file");
   }
   if (::ftruncate(fd, 0) != 0) {
     const int code = errno;

@@ -96,6 +96,15 @@ done
 [[ -z "$(ls -A "$work/out_targets" | grep -v -- '-\(device\|pipe\|link_to_file\|link_to_stdout\)$')" ]] ||
   fail "files left beside the targets: $(ls -A "$work/out_targets")"
 
+# A pipe with a reader is written directly: the WAV streams through
+# /dev/stdout (a link to the pipe), with the sizes of a stream of unknown
+# length.
+fresh_game
+"$replay" --dir "$work/game" --keys "wait:500 2" --wav /dev/stdout 2>"$work/err" | head -c 44 >"$work/streamed"
+[[ "$(head -c 4 "$work/streamed")" == RIFF ]] || fail "--wav /dev/stdout: no WAV on the pipe ($(cat "$work/err"))"
+[[ "$(od -An -tx1 -j 40 -N 4 "$work/streamed")" == " da ff ff 7f" ]] ||
+  fail "--wav /dev/stdout: data size $(od -An -tx1 -j 40 -N 4 "$work/streamed")"
+
 # --- key files that are not files ---
 mkdir "$work/a_directory"
 mkfifo "$work/a_pipe"

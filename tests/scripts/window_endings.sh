@@ -208,7 +208,7 @@ bad_record() { # $1: the --record value, $2: part of the message, [$3: a command
 }
 bad_record "$work/a-directory" "Is a directory"
 bad_record "$work/missing/game.keys" "No such file or directory"
-bad_record "$work/a-fifo" "cannot record to"
+bad_record "$work/a-fifo" "a named pipe"
 bad_record "$work/head-link.keys" "the game's"
 bad_record "$game/CONFIG.BOT" "the game's CONFIG.BOT"
 bad_record "$game/head_a.bin" "the game's HEAD_A.BIN"

@@ -1,5 +1,6 @@
 #include "tools/replay/replay.h"
 
+#include <cerrno>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "hosts/headless/headless_backend.h"
+#include "machine/file_error.h"
 #include "machine/file_overlay.h"
 #include "machine/file_writer.h"
 #include "machine/machine.h"
@@ -97,8 +99,12 @@ ReplayResult run_replay(const ReplayOptions& options) {
   std::ofstream trace_file;
   std::ostringstream trace_text;
   if (options.trace_file) {
+    errno = 0;
     trace_file.open(*options.trace_file, std::ios::binary | std::ios::trunc);
-    if (!trace_file) result.errors.push_back("cannot write trace " + options.trace_file->string());
+    if (!trace_file)
+      result.errors.push_back(
+          system_file_error("write the trace", options.trace_file->string(), errno ? errno : EIO)
+              .message());
   }
   if (options.capture_trace)
     machine.set_trace(&trace_text);
@@ -130,7 +136,9 @@ ReplayResult run_replay(const ReplayOptions& options) {
   }
   if (trace_file.is_open()) {
     trace_file.close();
-    if (!trace_file) result.errors.push_back("cannot write trace " + options.trace_file->string());
+    if (!trace_file)
+      result.errors.push_back("cannot write the trace " + options.trace_file->string() +
+                              ": the write failed");
   }
   for (const auto& message : backend.snapshot_errors()) result.errors.push_back(message);
   if (options.keys.settings) result.settings_at_end = recorded_settings.bytes(settings_file_name);
