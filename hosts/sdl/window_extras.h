@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "hosts/sdl/window_size.h"
-#include "machine/virtual_time.h"
 
 namespace botnim::sdl {
 

@@ -215,16 +215,23 @@ bad_record "$game/head_a.bin" "the game's HEAD_A.BIN"
 bad_record "bad/CONFIG.BOT" "the game's CONFIG.BOT" # relative to where botnim starts...
 mkdir -p "$work/bad"                                 # ... which is $work, the game's parent
 bad_record "$work/a-file/x.keys" "Not a directory"
-if [[ $(id -u) == 0 ]] && unshare -m true 2>/dev/null; then
-  # A read-only mount of its own, seen only by this botnim.
-  printf '#!/bin/sh\nmount --bind -o ro "%s" "%s" && exec "$@"\n' "$work/read-only" \
-    "$work/read-only" >"$work/read-only-mount.sh"
+# A read-only mount of its own, seen only by this botnim. Some roots (a
+# chroot) take the bind mount but not its read-only flag, and root writes
+# through a mode of 555: there the case cannot be made and is left out.
+ro_mount='mount --bind "$0" "$0" && mount -o remount,bind,ro "$0"'
+if [[ $(id -u) == 0 ]] &&
+  unshare -m sh -c "$ro_mount"' && ! touch "$0/.probe" 2>/dev/null' "$work/read-only" 2>/dev/null; then
+  printf '#!/bin/sh\nmount --bind "%s" "%s" && mount -o remount,bind,ro "%s" && exec "$@"\n' \
+    "$work/read-only" "$work/read-only" "$work/read-only" >"$work/read-only-mount.sh"
   bad_record "$work/read-only/game.keys" "Read-only file system" \
     "unshare -m sh $work/read-only-mount.sh"
-else
+elif [[ $(id -u) != 0 ]]; then
   chmod 555 "$work/read-only"
   bad_record "$work/read-only/game.keys" "Permission denied"
+else
+  echo "note: no read-only mount can be made here; the read-only --record case is left out"
 fi
+rm -f "$work/read-only/.probe"
 
 # A relative --record is where botnim was started, whatever $PWD says.
 game=$work/pwd
