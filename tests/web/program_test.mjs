@@ -105,6 +105,9 @@ function differingPixels(a, b) {
 test('untrusted scripts are refused or stopped with a message naming why', async (t) => {
   const cases = [
     { name: 'a day of waits', query: '?keys=wait:86400000%202&fast=1', message: 'at most 30 minutes' },
+    // Waits within the bound, but the program's own time takes the run past it.
+    { name: 'a run that passes its 30 minutes', query: '?keys=wait:1799700%20ENTER%20wait:300&fast=1',
+      message: 'the scripted run stopped after 30 minutes of play' },
     { name: 'a NUL in the script', query: '?keys=ENTER%00%202&fast=1', message: 'control character (code 0, character 6)' },
     { name: 'a line break in the seed', query: '?keys=ENTER&seed=1%0A2', message: 'seed= holds a control character' },
   ];
