@@ -1,5 +1,7 @@
 #include "machine/image_buffer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace botnim {
@@ -7,6 +9,16 @@ namespace botnim {
 namespace {
 
 std::size_t row_bytes_for(std::uint32_t width_bits) { return (width_bits + 7u) / 8u; }
+
+// The four colour numbers a byte of an image holds, leftmost first.
+using FourPixels = std::array<std::uint8_t, 4>;
+constexpr std::array<FourPixels, 256> unpacked_bytes = [] {
+  std::array<FourPixels, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte)
+    for (unsigned column = 0; column < 4; ++column)
+      table[byte][column] = static_cast<std::uint8_t>((byte >> (6 - 2 * column)) & 3u);
+  return table;
+}();
 
 }  // namespace
 
@@ -34,14 +46,19 @@ bool apply_image(CgaScreen& screen, int x, int y, const ImageBuffer& image, Imag
     const std::uint8_t* source = image.bytes.data() + 4 + row_bytes * static_cast<std::size_t>(row);
     std::uint8_t* target = pixels.data() + static_cast<std::size_t>(y + row) * screen_width +
                            static_cast<std::size_t>(x);
-    for (int column = 0; column < w; ++column) {
-      const auto shift = static_cast<unsigned>(6 - 2 * (column & 3));
-      const auto colour =
-          static_cast<std::uint8_t>((static_cast<unsigned>(source[column >> 2]) >> shift) & 3u);
-      const auto value =
-          action == ImageAction::copy ? colour : static_cast<std::uint8_t>(target[column] ^ colour);
-      changed = changed || target[column] != value;
-      target[column] = value;
+    // A byte at a time: the sprites are drawn many times a frame.
+    for (int column = 0; column < w; column += 4) {
+      const FourPixels& colours = unpacked_bytes[source[column >> 2]];
+      const int count = std::min(4, w - column);
+      for (int i = 0; i < count; ++i) {
+        std::uint8_t& pixel = target[column + i];
+        const auto value =
+            action == ImageAction::copy
+                ? colours[static_cast<std::size_t>(i)]
+                : static_cast<std::uint8_t>(pixel ^ colours[static_cast<std::size_t>(i)]);
+        changed |= pixel != value;
+        pixel = value;
+      }
     }
   }
   if (changed) screen.mark_changed(y, h);

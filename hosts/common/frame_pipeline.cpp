@@ -4,15 +4,16 @@
 
 namespace botnim::host {
 
-Frame FramePipeline::take(const CgaScreen& screen, virtual_time::Nanoseconds wall) {
-  Frame frame;
+const Frame& FramePipeline::take(const CgaScreen& screen, virtual_time::Nanoseconds wall) {
+  Frame& frame = frame_;
+  frame.changed.clear();
   frame.colours = screen.colours();
   frame.whole = redraw_ || !shown_once_ || frame.colours != shown_colours_;
   if (frame.whole) {
     shown_ = screen.pixels();
     frame.changed.push_back({0, 0, screen_width, screen_height});
   } else if (screen.change_count() != shown_changes_) {
-    frame.changed = changed_rectangles(screen);
+    find_changed_rectangles(screen, frame.changed);
   }
   redraw_ = false;
   shown_once_ = true;
@@ -22,9 +23,9 @@ Frame FramePipeline::take(const CgaScreen& screen, virtual_time::Nanoseconds wal
   return frame;
 }
 
-std::vector<Rectangle> FramePipeline::changed_rectangles(const CgaScreen& screen) {
+void FramePipeline::find_changed_rectangles(const CgaScreen& screen,
+                                            std::vector<Rectangle>& changed) {
   const CgaScreen::Pixels& pixels = screen.pixels();
-  std::vector<Rectangle> changed;
   for (int band = 0; band < screen_height; band += band_rows) {
     // Flags of 0 or 1, or-ed without a branch so the compiler does a row
     // many columns at a time.
@@ -62,7 +63,6 @@ std::vector<Rectangle> FramePipeline::changed_rectangles(const CgaScreen& screen
       x = end;
     }
   }
-  return changed;
 }
 
 }  // namespace botnim::host

@@ -55,12 +55,14 @@ class FramePipeline {
   bool due(const CgaScreen& screen, virtual_time::Nanoseconds wall) const {
     return redraw_ || !shown_once_ || (waiting(screen) && gate_.may_show(wall));
   }
-  // The frame as it stands, taken as shown at `wall`.
-  Frame take(const CgaScreen& screen, virtual_time::Nanoseconds wall);
+  // The frame as it stands, taken as shown at `wall` (valid until the next
+  // take: its buffers are kept, so a frame costs no allocation).
+  const Frame& take(const CgaScreen& screen, virtual_time::Nanoseconds wall);
 
  private:
-  std::vector<Rectangle> changed_rectangles(const CgaScreen& screen);
+  void find_changed_rectangles(const CgaScreen& screen, std::vector<Rectangle>& changed);
 
+  Frame frame_;
   FrameGate gate_;
   bool redraw_ = false;
   bool shown_once_ = false;

@@ -26,11 +26,12 @@ void FramePainter::set_place(const PixelTarget& target) {
         static_cast<int>(static_cast<long long>(x) * screen_width / place_.w);
 }
 
-std::vector<Rectangle> FramePainter::paint(const CgaScreen::Pixels& screen,
-                                           const std::array<std::uint32_t, 4>& colours,
-                                           PixelTarget target, const host::Frame& frame,
-                                           bool fresh_target) {
-  std::vector<Rectangle> painted;
+const std::vector<Rectangle>& FramePainter::paint(const CgaScreen::Pixels& screen,
+                                                  const std::array<std::uint32_t, 4>& colours,
+                                                  PixelTarget target, const host::Frame& frame,
+                                                  bool fresh_target) {
+  std::vector<Rectangle>& painted = painted_;
+  painted.clear();
   if (!target.pixels || target.width <= 0 || target.height <= 0) return painted;
   const bool new_size = target.width != target_width_ || target.height != target_height_;
   const bool everything =
@@ -47,9 +48,8 @@ std::vector<Rectangle> FramePainter::paint(const CgaScreen::Pixels& screen,
     std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
     std::fill(row, row + target.width, bar_colour);
   }
-  std::vector<Rectangle> ignored;
-  paint_region(screen, target, {0, 0, screen_width, screen_height}, ignored);
-  painted.push_back({0, 0, target.width, target.height});
+  paint_region(screen, target, {0, 0, screen_width, screen_height}, painted);
+  painted.assign(1, {0, 0, target.width, target.height});
   return painted;
 }
 

@@ -29,9 +29,11 @@ class FramePainter {
   // A fresh target (a new or resized window surface), a whole frame, or a
   // change of the colours or of the target's size repaints the whole
   // target, bars included.
-  std::vector<Rectangle> paint(const CgaScreen::Pixels& screen,
-                               const std::array<std::uint32_t, 4>& colours, PixelTarget target,
-                               const host::Frame& frame, bool fresh_target);
+  // (The list is valid until the next paint.)
+  const std::vector<Rectangle>& paint(const CgaScreen::Pixels& screen,
+                                      const std::array<std::uint32_t, 4>& colours,
+                                      PixelTarget target, const host::Frame& frame,
+                                      bool fresh_target);
 
   // Whole-number pixel sizes (whole_pixel_letterbox) instead of the exact 4:3.
   void set_whole_pixels(bool whole) {
@@ -51,6 +53,7 @@ class FramePainter {
   int target_height_ = 0;
   Rectangle place_;
   std::vector<int> source_column_;  // for each column of the place
+  std::vector<Rectangle> painted_;
 };
 
 }  // namespace botnim::sdl

@@ -1,40 +1,28 @@
 #pragma once
-// The real window: the CGA screen in an SDL2 window, the keyboard, the PC
-// speaker's sound on the sound device, and wall-clock pacing of the virtual
-// clock. The program runs on one thread; the window does its work whenever
-// virtual time passes and while the program waits for a key.
+// The real window as the machine's backend: the CGA screen in an SDL2
+// window (SdlWindow), the keyboard and window events (WindowInput), the PC
+// speaker's sound (SdlSound), and wall-clock pacing of the virtual clock
+// (host::Pacer). The program runs on one thread; the window does its work
+// whenever virtual time passes and while the program waits for a key.
 #include <SDL.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "hosts/common/audio_feed.h"
-#include "hosts/common/frame_pipeline.h"
 #include "hosts/common/pacer.h"
-#include "hosts/common/typematic.h"
 #include "hosts/sdl/event_reads.h"
-#include "hosts/sdl/frame_painter.h"
 #include "hosts/sdl/key_delivery.h"
+#include "hosts/sdl/sdl_sound.h"
+#include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/window_extras.h"
+#include "hosts/sdl/window_input.h"
 #include "hosts/sdl/window_state.h"
 #include "machine/machine.h"
 
 namespace botnim::sdl {
 
-using host::AudioFeed;
-using host::AudioSink;
-using host::KeyCodes;
-using host::Pacer;
-using host::PacingHost;
-using host::Typematic;
-using host::WakeTimes;
-
-class X11Presenter;
-
-class SdlBackend : public Backend, private PacingHost, private AudioSink {
+class SdlBackend : public Backend, private host::PacingHost {
  public:
   SdlBackend();
   ~SdlBackend() override;
@@ -53,7 +41,7 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   // How the window opens and behaves (window_extras.h); before open_display.
   void set_extras(const WindowExtras& extras);
   // The keys the program was given so far, as a key script's keys.
-  const KeyDelivery& key_delivery() const { return delivery_; }
+  const KeyDelivery& key_delivery() const { return input_.delivery(); }
   // What the clock read when the program first asked (its seed).
   std::optional<std::uint32_t> clock_read() const { return clock_read_; }
   // After a close or a signal: the whole milliseconds from the last key read
@@ -65,8 +53,8 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
 
   // Whether there is a sound device (false: the game plays silently). It
   // is open only while sound is being made (AudioFeed::sounding).
-  bool has_sound() const { return sound_available_; }
-  bool sound_device_open() const { return audio_device_ != 0; }
+  bool has_sound() const { return sound_.available(); }
+  bool sound_device_open() const { return sound_.device_open(); }
   // Whether the last text printed to the terminal ended its line.
   bool terminal_line_open() const { return terminal_line_open_; }
   // Everything printed to the terminal.
@@ -80,52 +68,24 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   void nap(virtual_time::Nanoseconds duration) override;
   void service() override;
   bool stopping() override;
-  WakeTimes wake_times() override;
+  host::WakeTimes wake_times() override;
   bool keys_ready(Machine& machine) override;
-  // AudioSink
-  std::int64_t queued_samples() override;
-  void queue(std::span<const std::int16_t> samples) override;
 
-  void open_sound();
-  bool open_sound_device();
-  void close_sound_device();
+  void shut_down();
   void read_events(bool something_came);
   void take_events();
-  void shut_down();
   void handle_event(const SDL_Event& event);
-  void handle_key_down(const SDL_KeyboardEvent& key);
-  void push_codes(KeyCodes codes);
-  // Shows the screen if a frame is due (frames_).
   void present();
-  void paint_unusual_surface();
-  void toggle_full_screen();
   void take_screenshot();
   void hold_while_paused();
   void show_title();
-  void feed_sound();
   void stop_if_asked();
 
   Machine* machine_ = nullptr;
-  bool video_started_ = false;
-  SDL_Window* window_ = nullptr;
-  // The window's own pixels, as SDL gave them for the last frame.
-  SDL_Surface* surface_ = nullptr;
-  FramePainter painter_;
-  // Presents through X11 shared memory without a round trip, where it can.
-  std::unique_ptr<X11Presenter> x11_;
-  bool sound_available_ = false;
-  SDL_AudioDeviceID audio_device_ = 0;
-  std::optional<AudioFeed> audio_feed_;
-  Pacer pacer_;
-  Typematic typematic_;
-  std::vector<std::uint32_t> frame_;  // the screen at 1x, for surfaces not of 32 bits
-
-  host::FramePipeline frames_;
-  // Text input that follows a key-down belongs to it only when that key
-  // types characters; the system's repeats and the keys turned into codes
-  // here must not type a second time.
-  bool accept_text_ = true;
-  std::optional<SDL_Scancode> text_key_;
+  SdlWindow window_;
+  WindowInput input_;
+  SdlSound sound_;
+  host::Pacer pacer_;
   // A nap has just read the display's queue into SDL's.
   bool events_read_ = false;
   EventReads event_reads_;
@@ -134,12 +94,9 @@ class SdlBackend : public Backend, private PacingHost, private AudioSink {
   // look at the keyboard a whole number of milliseconds after the last key
   // was read, as a replay of the recording ends.
   std::optional<virtual_time::Nanoseconds> stop_at_;
-  KeyDelivery delivery_;
   std::optional<std::uint32_t> clock_read_;
   WindowExtras extras_;
-  WindowSize windowed_size_;  // the size out of full screen
   std::optional<WindowState> state_at_close_;
-  bool paused_ = false;
   TitleMessage title_message_;
   bool terminal_line_open_ = false;
   std::string terminal_text_;

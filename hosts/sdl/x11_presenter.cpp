@@ -197,7 +197,12 @@ void X11Presenter::send(const std::vector<Rectangle>& rectangles, virtual_time::
 
 bool X11Presenter::busy(virtual_time::Nanoseconds wall) {
   frame_waits_ = false;
-  if (!pending_) return false;
+  if (pending_ && wall - sent_at_ >= surely_read && unread_ < unread_completions) {
+    pending_ = false;
+    ++unread_;
+    return false;
+  }
+  if (!pending_ && unread_ < unread_completions) return false;
   // What the server has sent, without waiting for more: often already read
   // along with the last flush, else one read. The connection brings nothing
   // but completions.
@@ -206,11 +211,17 @@ bool X11Presenter::busy(virtual_time::Nanoseconds wall) {
       XEventsQueued(x_->display, QueuedAlready) > 0 ? QueuedAlready : QueuedAfterReading;
   while (XEventsQueued(x_->display, mode) > 0) {
     XNextEvent(x_->display, &event);
-    if (event.type == x_->completion_type) pending_ = false;
+    if (event.type == x_->completion_type) {
+      if (unread_ > 0)
+        --unread_;
+      else
+        pending_ = false;
+    }
   }
   if (pending_ && wall - sent_at_ >= completion_timeout) {
     XSync(x_->display, False);
     pending_ = false;
+    unread_ = 0;
   }
   frame_waits_ = pending_;
   return pending_;

@@ -33,6 +33,15 @@ class X11Presenter {
   // A put the server has not reported within this is taken as done (a
   // completion lost with a window that went away).
   static constexpr virtual_time::Nanoseconds completion_timeout = 100'000'000;
+  // A put sent this long ago has been read: the server does one in well
+  // under a millisecond. Its completion is not waited for but read later,
+  // with others, in one read of the connection every few frames; waiting
+  // for each one cost a read of the connection per frame. Should the server
+  // lag behind even so, a put it reads late shows the newer picture already
+  // painted there, which the next put sends anyway.
+  static constexpr virtual_time::Nanoseconds surely_read = 12'000'000;
+  // The completions left unread at most, read together.
+  static constexpr int unread_completions = 30;
 
   // The presenter of an SDL window, or none when the window is not an X11
   // one or the server cannot share memory with this program.
@@ -68,6 +77,7 @@ class X11Presenter {
   bool fresh_ = true;
   bool pending_ = false;
   bool frame_waits_ = false;
+  int unread_ = 0;  // completions of puts taken as read, not read yet
   virtual_time::Nanoseconds sent_at_ = 0;
 };
 

@@ -166,7 +166,7 @@ void WebBackend::present(bool whole) {
   const Nanoseconds wall = wall_now();
   if (whole) frames_.redraw();
   if (frames_.due(screen, wall)) {
-    const host::Frame frame = frames_.take(screen, wall);
+    const host::Frame& frame = frames_.take(screen, wall);
     std::array<std::uint32_t, 4> lookup{};
     for (std::size_t i = 0; i < 4; ++i)  // bytes R, G, B, A in memory
       lookup[i] = 0xFF000000u | (std::uint32_t{frame.colours[i].b} << 16) |

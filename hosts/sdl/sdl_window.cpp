@@ -1,0 +1,169 @@
+#include "hosts/sdl/sdl_window.h"
+
+#include <string_view>
+
+#include "hosts/sdl/letterbox.h"
+#include "hosts/sdl/quiet_stderr.h"
+#include "hosts/sdl/x11_presenter.h"
+
+namespace botnim::sdl {
+
+namespace {
+
+// SDL falls back to drivers that show nothing (offscreen, dummy) when there
+// is no display; they count as a display only when asked for by name, as
+// tests do with SDL_VIDEODRIVER.
+bool real_display_driver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string_view name(driver);
+  if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked && SDL_strcasecmp(asked, driver) == 0;
+}
+
+std::uint32_t argb(Rgb c) {
+  return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow() : frame_(static_cast<std::size_t>(screen_width * screen_height)) {}
+
+SdlWindow::~SdlWindow() { close(); }
+
+bool SdlWindow::open(const WindowExtras& extras, const std::filesystem::path& game_directory) {
+  // The window handles SIGINT and SIGTERM itself (stop_signals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's own pixels are sent to the X server as they are (shared
+  // memory), only the rectangles that changed, instead of through OpenGL,
+  // which redraws the whole window for each frame and, without a GPU, costs
+  // milliseconds a frame. Drivers without pixels of their own (Wayland)
+  // still go through a texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Alt+Tab away from a full screen must not minimise the game.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  }
+  video_started_ = true;
+  if (!real_display_driver()) {
+    close();
+    return false;
+  }
+
+  WindowSize size{640, 480};
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = opening_size(usable.w, usable.h);
+  if (extras.size && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+      fits_desktop(*extras.size, usable.w, usable.h))
+    size = *extras.size;
+  if (extras.scale) size = {320 * *extras.scale, 240 * *extras.scale};
+  windowed_size_ = size;
+  painter_.set_whole_pixels(extras.integer_scale);
+  window_ = SDL_CreateWindow(
+      window_title_text(false, "").c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+      size.h,
+      SDL_WINDOW_RESIZABLE |
+          (extras.full_screen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0}));
+  if (window_) x11_ = X11Presenter::attach(window_);
+  if (window_ && !x11_) surface_ = SDL_GetWindowSurface(window_);
+  if (!x11_ && !surface_) {
+    close();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  set_window_icon(window_, game_directory);
+  SDL_StartTextInput();
+  return true;
+}
+
+std::optional<WindowState> SdlWindow::close() {
+  std::optional<WindowState> state;
+  if (window_) state = window_state_of(window_, windowed_size_);
+  x11_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  surface_ = nullptr;
+  window_ = nullptr;
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_started_ = false;
+  return state;
+}
+
+void SdlWindow::toggle_full_screen() {
+  if (!window_) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) SDL_GetWindowSize(window_, &windowed_size_.w, &windowed_size_.h);
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  frames_.redraw();
+}
+
+void SdlWindow::set_title(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlWindow::present(const CgaScreen& screen, virtual_time::Nanoseconds wall) {
+  if (!window_ || !frames_.due(screen, wall)) return;
+  const auto rgb = screen.colours();
+  std::array<std::uint32_t, 4> colours{};
+
+  if (x11_) {
+    // The server still reads the last frame: its completion wakes the
+    // window, and this frame goes then.
+    if (x11_->busy(wall)) return;
+    if (const auto target = x11_->target()) {
+      for (std::size_t i = 0; i < 4; ++i) colours[i] = x11_->pixel(rgb[i]);
+      const bool fresh = x11_->fresh();
+      const host::Frame& frame = frames_.take(screen, wall);
+      x11_->send(painter_.paint(screen.pixels(), colours, *target, frame, fresh), wall);
+      return;
+    }
+    // No shared image could be had (at a new size): SDL's surface from now on.
+    x11_.reset();
+    frames_.redraw();
+  }
+
+  // Asked for at every frame: SDL makes a new one after a change of size
+  // and hands back the same one otherwise.
+  surface_ = SDL_GetWindowSurface(window_);
+  if (!surface_) return;
+  const host::Frame& frame = frames_.take(screen, wall);
+  if (surface_->format->BytesPerPixel != 4) {
+    paint_unusual_surface(screen);
+    return;
+  }
+  for (std::size_t i = 0; i < 4; ++i)
+    colours[i] = SDL_MapRGB(surface_->format, rgb[i].r, rgb[i].g, rgb[i].b);
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  const PixelTarget target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
+                           surface_->w, surface_->h};
+  const std::vector<Rectangle>& painted =
+      painter_.paint(screen.pixels(), colours, target, frame, false);
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (painted.empty()) return;
+  sdl_rects_.clear();
+  for (const Rectangle& r : painted) sdl_rects_.push_back({r.x, r.y, r.w, r.h});
+  SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
+}
+
+// A window surface that is not of 32 bits: SDL converts and scales the
+// whole picture.
+void SdlWindow::paint_unusual_surface(const CgaScreen& screen) {
+  const auto colours = screen.colours();
+  const std::uint32_t lookup[4] = {argb(colours[0]), argb(colours[1]), argb(colours[2]),
+                                   argb(colours[3])};
+  const auto& pixels = screen.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) frame_[i] = lookup[pixels[i] & 3];
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+      frame_.data(), screen_width, screen_height, 32, screen_width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!picture) return;
+  const Rectangle place = letterbox(surface_->w, surface_->h);
+  SDL_Rect target{place.x, place.y, place.w, place.h};
+  SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+  SDL_BlitScaled(picture, nullptr, surface_, &target);
+  SDL_FreeSurface(picture);
+  SDL_UpdateWindowSurface(window_);
+}
+
+}  // namespace botnim::sdl

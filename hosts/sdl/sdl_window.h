@@ -1,0 +1,73 @@
+#pragma once
+// The window itself: SDL's video, the window and its picture. The picture
+// goes straight into the window's pixels (frame_painter.h), without a
+// renderer: only the frames the pipeline says are due, and only what changed
+// in them, are painted and sent, on X11 from memory shared with the server
+// (x11_presenter.h), elsewhere into SDL's window surface.
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/common/frame_pipeline.h"
+#include "hosts/sdl/frame_painter.h"
+#include "hosts/sdl/window_extras.h"
+#include "hosts/sdl/window_size.h"
+#include "hosts/sdl/window_state.h"
+#include "machine/cga_screen.h"
+#include "machine/virtual_time.h"
+
+namespace botnim::sdl {
+
+class X11Presenter;
+
+class SdlWindow {
+ public:
+  SdlWindow();
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Starts SDL's video and opens the window as `extras` say, with the icon
+  // drawn from `game_directory`. False when there is no real display.
+  bool open(const WindowExtras& extras, const std::filesystem::path& game_directory);
+  // Closes the window and SDL's video. Gives the window's size and
+  // full-screen state as it closed, if one was open.
+  std::optional<WindowState> close();
+  bool is_open() const { return window_ != nullptr; }
+
+  // Shows the screen at wall time `wall` if a frame is due.
+  void present(const CgaScreen& screen, virtual_time::Nanoseconds wall);
+  // The next frame shows the whole picture, at once.
+  void redraw() { frames_.redraw(); }
+  // When a changed frame that the refresh limit holds back is due.
+  std::optional<virtual_time::Nanoseconds> held_frame(const CgaScreen& screen) const {
+    return is_open() ? frames_.held_until(screen) : std::nullopt;
+  }
+  void toggle_full_screen();
+  void set_title(const std::string& title);
+
+  // The presenter through X11 shared memory, which also sleeps the window's
+  // naps on the display's connection; none elsewhere.
+  X11Presenter* x11() { return x11_.get(); }
+
+ private:
+  void paint_unusual_surface(const CgaScreen& screen);
+
+  bool video_started_ = false;
+  SDL_Window* window_ = nullptr;
+  // The window's own pixels, as SDL gave them for the last frame.
+  SDL_Surface* surface_ = nullptr;
+  std::unique_ptr<X11Presenter> x11_;
+  host::FramePipeline frames_;
+  FramePainter painter_;
+  std::vector<std::uint32_t> frame_;  // the screen at 1x, for surfaces not of 32 bits
+  WindowSize windowed_size_;          // the size out of full screen
+  std::vector<SDL_Rect> sdl_rects_;   // the painted rectangles, as SDL takes them
+};
+
+}  // namespace botnim::sdl
