@@ -66,9 +66,14 @@ async function openPage(query = '', contextOptions = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // The browser reports every breach of the page's security policy here.
+  page.on('console', (message) => {
+    if (message.text().includes('Content Security Policy')) policyBreaches.push(message.text());
+  });
   await page.goto(`${origin}/index.html${query}`);
   return { context, page, errors };
 }
+const policyBreaches = [];
 
 
 const colourSet = (pixels) => {
@@ -239,4 +244,8 @@ test('Print Screen, F12 and the button download the screen as a PNG', async (t) 
     });
   }
   await context.close();
+});
+
+test('no page of this suite broke the security policy', () => {
+  assert.deepEqual(policyBreaches, []);
 });
