@@ -115,7 +115,10 @@ test('after a quit the keys are off and Play again runs a new game in the page',
   await waitForState(page, 'running');
   await waitForLine(page, 'Play Botling Nim');
   assert.ok(await page.$$eval('#keys button', (keys) => keys.every((k) => !k.disabled)), 'a game key is off');
+  const loudBefore = (await page.evaluate(() => botnimPage.soundReport())).loud;
   await playGame(page);
+  // The new run's shots are heard.
+  assert.ok((await page.evaluate(() => botnimPage.soundReport())).loud > loudBefore + 1000, 'the second game was silent');
   assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation').length), loads, 'the page was reloaded');
   assert.deepEqual(opened.errors, []);
   await closePage(opened);
