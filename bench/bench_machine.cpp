@@ -52,7 +52,7 @@ bool BenchMachine::run_firing_sequence() {
   return botnim::run_firing_sequence(table);
 }
 
-int BenchMachine::run_botling_nim() { return botnim::run_botling_nim(program); }
+int BenchMachine::run_botling_nim() { return botnim::run_botling_nim(program).exit_status; }
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The robot figures: loading the images, setting up the board, the animation
 // tick that brings the figures to life, and the delay that paces everything.
 #include <cstdint>
+#include <string>
 
 #include "figures/botling_slot.h"
 #include "figures/sprite_store.h"
@@ -21,8 +22,8 @@ struct FigureStage {
 
 // Loads all 42 image files of the game directory into `store`, each buffer
 // of exactly its kind's size. False when any entry failed, after trying
-// every one.
-bool load_sprites(SpriteStore& store);
+// every one; *first_failed, when given, then names the first that failed.
+bool load_sprites(SpriteStore& store, std::string* first_failed = nullptr);
 
 // A figure at its place: head, body, right arm and left arm, each copied.
 void draw_figure(const BotlingSlot& slot, const SpriteStore& sprites);

@@ -24,10 +24,13 @@ bool load_entry(ImageBuffer& entry, const ImageFile& file) {
 
 }  // namespace
 
-bool load_sprites(SpriteStore& store) {
+bool load_sprites(SpriteStore& store, std::string* first_failed) {
   bool all_loaded = true;
-  for (const ImageFile& file : image_catalogue())
-    if (!load_entry(store_entry(store, file), file)) all_loaded = false;
+  for (const ImageFile& file : image_catalogue()) {
+    if (load_entry(store_entry(store, file), file)) continue;
+    if (all_loaded && first_failed) *first_failed = file.name;
+    all_loaded = false;
+  }
   return all_loaded;
 }
 

@@ -18,4 +18,8 @@ struct FileError {
 // The error of a failed system call, from errno as it stands.
 FileError system_file_error(std::string action, std::string path, int number);
 
+// Why a path of file type `mode` (st_mode) is not taken for a file: "Is a
+// directory", "is a named pipe, not a regular file", ...
+std::string not_regular_file_reason(unsigned mode);
+
 }  // namespace botnim

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <string>
@@ -19,58 +20,47 @@ constexpr std::size_t whole_screen_image = 4 + 80 * 200;
 constexpr std::size_t kib = 1024;
 constexpr std::size_t mib = 1024 * kib;
 
-// Why a path that is not a regular file is not read.
-std::string not_regular_reason(mode_t mode) {
-  if (S_ISDIR(mode)) return std::generic_category().message(EISDIR);
-  if (S_ISFIFO(mode)) return "is a named pipe, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
-  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
-  return "not a regular file";
-}
-
 FileError read_error(const std::filesystem::path& path, int number) {
   return system_file_error("read", path.string(), number);
 }
 
-class OpenFile {
+// A regular file open for reading, closed when it goes; `error` says why
+// it is not open. The path is looked at before it is opened, so that a
+// device is never opened at all, and the open file is looked at again, in
+// case the path changed in between. Opening without blocking is what keeps a
+// named pipe from stalling the open.
+class RegularFile {
  public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
+  explicit RegularFile(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+      error = read_error(path, errno);
+    } else if (!S_ISREG(info.st_mode)) {
+      error = FileError{"read", path.string(), not_regular_file_reason(info.st_mode),
+                        S_ISDIR(info.st_mode) ? EISDIR : 0};
+    } else if (fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); fd_ < 0) {
+      error = read_error(path, errno);
+    } else if (::fstat(fd_, &info) != 0) {
+      error = read_error(path, errno);
+    } else if (!S_ISREG(info.st_mode)) {
+      error = FileError{"read", path.string(), not_regular_file_reason(info.st_mode), 0};
+    } else {
+      size = static_cast<std::size_t>(info.st_size);
+    }
+  }
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+  ~RegularFile() {
     if (fd_ >= 0) ::close(fd_);
   }
   int fd() const { return fd_; }
 
- private:
-  int fd_;
-};
+  std::optional<FileError> error;
+  std::size_t size = 0;
 
-// Opens a regular file for reading. The path is looked at before it is
-// opened, so that a device is never opened at all, and the open file is
-// looked at again, in case the path changed in between. Opening without
-// blocking is what keeps a named pipe from stalling the open.
-std::optional<FileError> open_regular(const std::filesystem::path& path, int& fd,
-                                      std::size_t& size) {
-  fd = -1;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return read_error(path, errno);
-  if (!S_ISREG(info.st_mode))
-    return FileError{"read", path.string(), not_regular_reason(info.st_mode),
-                     S_ISDIR(info.st_mode) ? EISDIR : 0};
-  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return read_error(path, errno);
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const int number = errno;
-    ::close(fd);
-    fd = -1;
-    if (!S_ISREG(info.st_mode))
-      return FileError{"read", path.string(), not_regular_reason(info.st_mode), 0};
-    return read_error(path, number);
-  }
-  size = static_cast<std::size_t>(info.st_size);
-  return std::nullopt;
-}
+ private:
+  int fd_ = -1;
+};
 
 // Reads up to into.size() bytes; the count read, or -1 with errno set.
 std::ptrdiff_t read_up_to(int fd, std::span<std::uint8_t> into) {
@@ -116,51 +106,58 @@ std::size_t largest_file_size(FileKind kind) {
 
 FileBytes read_whole_file(const std::filesystem::path& path, std::size_t largest) {
   FileBytes result;
-  int fd = -1;
-  std::size_t size = 0;
-  if (auto error = open_regular(path, fd, size)) {
-    result.error = std::move(error);
+  const RegularFile file(path);
+  if (file.error) {
+    result.error = file.error;
     return result;
   }
-  const OpenFile file(fd);
   const auto too_large = [&] {
     return FileError{"read", path.string(),
                      "larger than the " + std::to_string(largest) + " bytes such a file can have",
                      EFBIG};
   };
-  if (size > largest) {
+  if (file.size > largest) {
     result.error = too_large();
     return result;
   }
-  // One byte more than allowed is asked for, so that a file that grew
-  // since it was looked at is still caught.
-  result.bytes.resize(largest == SIZE_MAX ? largest : largest + 1);
-  const std::ptrdiff_t count = read_up_to(fd, result.bytes);
-  if (count < 0) {
-    result.error = read_error(path, errno);
-    result.bytes.clear();
-    return result;
+  // Room for the size the file has now and one byte more, grown (up to one
+  // byte past the limit) while the file keeps giving bytes: a file that grew
+  // since it was looked at is still read whole or caught, and a small file
+  // costs only its size.
+  const std::size_t limit = largest == SIZE_MAX ? largest : largest + 1;
+  std::size_t room = std::min(file.size, largest) + 1;
+  std::size_t count = 0;
+  for (;;) {
+    result.bytes.resize(room);
+    const std::ptrdiff_t got =
+        read_up_to(file.fd(), std::span(result.bytes).subspan(count, room - count));
+    if (got < 0) {
+      result.error = read_error(path, errno);
+      result.bytes.clear();
+      return result;
+    }
+    count += static_cast<std::size_t>(got);
+    if (count < room || room >= limit) break;  // the end of the file, or the limit passed
+    room = std::min(limit, room * 2);
   }
-  if (static_cast<std::size_t>(count) > largest) {
+  if (count > largest) {
     result.error = too_large();
     result.bytes.clear();
     return result;
   }
-  result.bytes.resize(static_cast<std::size_t>(count));
+  result.bytes.resize(count);
   result.bytes.shrink_to_fit();
   return result;
 }
 
 FileStart read_file_start(const std::filesystem::path& path, std::span<std::uint8_t> into) {
   FileStart result;
-  int fd = -1;
-  std::size_t size = 0;
-  if (auto error = open_regular(path, fd, size)) {
-    result.error = std::move(error);
+  const RegularFile file(path);
+  if (file.error) {
+    result.error = file.error;
     return result;
   }
-  const OpenFile file(fd);
-  const std::ptrdiff_t count = read_up_to(fd, into);
+  const std::ptrdiff_t count = read_up_to(file.fd(), into);
   if (count < 0) {
     result.error = read_error(path, errno);
     return result;

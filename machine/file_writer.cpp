@@ -14,11 +14,13 @@ namespace botnim {
 namespace {
 
 // The mode a new file gets from open(..., 0666): the process's umask
-// applied. mkstemp makes its file 0600, so the mode is set afterwards.
+// applied. mkstemp makes its file 0600, so the mode is set afterwards. The
+// owner keeps reading and writing it whatever the mask says (the browser
+// build's file system reports a mask of 0777).
 mode_t new_file_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return (0666 & ~mask) | 0600;
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
@@ -60,7 +62,7 @@ FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
     else if (S_ISDIR(info.st_mode))
       refusal = "is a symbolic link to a directory";
     if (!refusal && allowed == WriteTarget::regular_file)
-      refusal = "is a symbolic link, not a regular file";
+      refusal = "is a symbolic link to a device or pipe, not a regular file";
     if (refusal) {
       error_ = FileError{"write", target_.string(), refusal, 0};
       return;
@@ -72,7 +74,7 @@ FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
     return;
   } else if (!S_ISREG(link_info.st_mode)) {
     if (allowed == WriteTarget::regular_file) {
-      error_ = FileError{"write", target_.string(), "not a regular file", 0};
+      error_ = FileError{"write", target_.string(), not_regular_file_reason(link_info.st_mode), 0};
       return;
     }
     open_directly();

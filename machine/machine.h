@@ -22,6 +22,7 @@
 namespace botnim {
 
 class Machine;
+class FileOverlay;
 
 // Thrown from inside a wait or a poll to end the run from the outside.
 struct MachineStop {
@@ -78,6 +79,10 @@ class Machine {
   }
   const std::filesystem::path& game_directory() const { return game_directory_; }
 
+  // Files answered before the game directory's (file_overlay.h); unset: none.
+  void set_file_overlay(FileOverlay* overlay) { file_overlay_ = overlay; }
+  FileOverlay* file_overlay() const { return file_overlay_; }
+
   // One line per observable event, as documented in docs/headless.md.
   void set_trace(std::ostream* trace) { trace_ = trace; }
   bool tracing() const { return trace_ != nullptr; }
@@ -107,6 +112,7 @@ class Machine {
   virtual_time::Nanoseconds now_ = 0;
   std::filesystem::path game_directory_ = ".";
   std::ostream* trace_ = nullptr;
+  FileOverlay* file_overlay_ = nullptr;
   Mode mode_ = Mode::start;
 };
 

@@ -13,11 +13,13 @@
 #   BOTNIM_DEB_MIRROR=http://deb.debian.org/debian   the mirror (default: the
 #                                                    host's first Debian one)
 #   CLEAN_ROOT_PARENT=/var/tmp                       where the root is made
+#   CLEAN_ROOT_FRESH=1                               always debootstrap anew
 #
 # debootstrap takes a few minutes; a pristine root kept ready by an earlier
 # run of the package test (its cache, BOTNIM_DEB_TEST_ROOT) is copied
 # instead when it is there, which is the same minbase root with its package
-# lists fetched.
+# lists fetched. A whole run on 8 cores takes about ten minutes: two of
+# installing packages, then the test command.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 revision=${1:-HEAD}
@@ -55,7 +57,7 @@ started=$SECONDS
 phase() { echo "[$((SECONDS - started)) s] $*"; }
 
 cache=${BOTNIM_DEB_TEST_ROOT:-/var/cache/botling-nim-test-root}
-if [[ -f $cache/bookworm.ready ]]; then
+if [[ ${CLEAN_ROOT_FRESH:-0} != 1 && -f $cache/bookworm.ready ]]; then
   phase "copying the pristine root kept in $cache"
   # Read under the package test's lock: it never changes the root, but a
   # run of it may be making it anew.
@@ -69,6 +71,20 @@ else
   chmod 755 "$root/usr/sbin/policy-rc.d"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The host's network may reach the outside through a proxy of its own
+# authority: the root trusts what the host adds to Debian's list (taken in
+# when the root's ca-certificates is installed), and node, which keeps a
+# list of its own, what the host tells node to trust.
+environment=()
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+fi
+if [[ -n ${NODE_EXTRA_CA_CERTS:-} && -f $NODE_EXTRA_CA_CERTS ]]; then
+  mkdir -p "$root/etc/ssl"
+  cp "$NODE_EXTRA_CA_CERTS" "$root/etc/ssl/host-node-extra-ca.pem"
+  environment+=(NODE_EXTRA_CA_CERTS=/etc/ssl/host-node-extra-ca.pem)
+fi
 
 phase "cloning $commit into $root/src"
 git clone -q --no-local "$source_dir" "$root/src"
@@ -85,7 +101,7 @@ pin=()
 phase "running '$command' in the root (output: $log)"
 status=0
 "${pin[@]}" chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  HOME=/root LANG=C.UTF-8 TERM=dumb bash -c "cd /src && $command" >>"$log" 2>&1 || status=$?
+  HOME=/root LANG=C.UTF-8 TERM=dumb "${environment[@]}" bash -c "cd /src && $command" >>"$log" 2>&1 || status=$?
 phase "ended with status $status"
 grep -E '^(FAIL|[0-9]+% tests passed|The following tests FAILED| *[0-9]+ - )' "$log" | tail -n 30 || true
 echo "the whole output: $log"

@@ -18,11 +18,12 @@
 set -euo pipefail
 
 # What building the native tools needs: the compiler, libpng (screenshots,
-# the sprite tool) and the console fonts the 8x8 font table is made from.
+# the sprite tool) and the public-domain console fonts the 8x8 font table is
+# made from.
 tool_packages=(
   build-essential cmake pkg-config
   libpng-dev
-  console-data console-setup-linux
+  console-setup-linux
 )
 # The window program on top: SDL2 (window, keyboard, audio).
 build_packages=("${tool_packages[@]}" libsdl2-dev)
@@ -38,7 +39,9 @@ test_packages=(
   clang-format                      # the style check
   sox                               # sound checks
   inotify-tools                     # waiting for the game to read its files
+  time                              # peak memory of a run (/usr/bin/time)
   debootstrap lintian wget          # the Debian package, installed in a clean root
+  reuse                             # every file's licence and copyright
 )
 # The page is built with emscripten from the native tools' font table and
 # game files; its tests drive Chromium from node, headless, and headed in an

@@ -30,7 +30,8 @@ done
 # The scripts and tests that build (the package, the page) read it too.
 export BOTNIM_JOBS=$jobs
 
-bash scripts/install-deps.sh --test
+# Everything at once, the page's too: one install, or one line of advice.
+bash scripts/install-deps.sh --test --web-test
 
 started=$SECONDS
 step() { echo "== $* [$((SECONDS - started)) s] =="; }

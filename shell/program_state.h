@@ -20,7 +20,8 @@ struct ProgramState {
   std::int16_t delay_count = slowest_delay_count;  // inner count of busy_delay
   std::int16_t speed_mark = first_speed_mark;      // marker under the menu's speed ruler
   Settings settings;            // holds 5000, 2, 1 from load until the file is read
-  bool settings_taken = false;  // the live values came from CONFIG.BOT or its defaults
+  bool settings_read = false;   // the settings file was read (or found missing)
+  bool settings_taken = false;  // ... and the live values come from it or its defaults
   GameRecords game;
   SlotTable slots;
   SpriteStore sprites;

@@ -157,6 +157,15 @@ TEST(FileReaderTest, ReadsRegularFilesAndLinksToThemUpToTheLimit) {
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty.bytes.empty());
 
+  // A file that says it is empty but is not (as /proc's are, or one that
+  // grew after it was looked at) is read to its end, within the limit.
+  const FileBytes status = read_whole_file("/proc/self/status", 1 << 16);
+  ASSERT_TRUE(status.ok()) << status.error->message();
+  EXPECT_EQ(std::string(status.bytes.begin(), status.bytes.begin() + 5), "Name:");
+  const FileBytes cut = read_whole_file("/proc/self/status", 8);
+  ASSERT_FALSE(cut.ok());
+  EXPECT_NE(cut.error->reason.find("larger than the 8 bytes"), std::string::npos);
+
   // A short file fills only the start of the block; the rest stays.
   dir.write("two", "ab");
   std::vector<std::uint8_t> block(4, '.');
@@ -296,6 +305,13 @@ TEST(FileWriterTest, ANewFileGetsTheUsualModeAndNothingElseIsLeft) {
   EXPECT_EQ(dir.read("new"), "bytes");
   EXPECT_EQ(fs::status(dir / "new").permissions(), static_cast<fs::perms>(0640));
   EXPECT_EQ(dir.listing(), "new\n");
+  // A mask that would leave the owner locked out (the browser's file system
+  // reports 0777) still gives a file its owner can read back.
+  const mode_t browser_mask = ::umask(0777);
+  const auto locked = write_whole_file(dir / "owner", "bytes");
+  ::umask(browser_mask);
+  ASSERT_FALSE(locked) << locked->message();
+  EXPECT_EQ(fs::status(dir / "owner").permissions(), static_cast<fs::perms>(0600));
 }
 
 TEST(FileWriterTest, AnExistingFileIsReplacedWholeAndKeepsItsMode) {

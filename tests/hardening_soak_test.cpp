@@ -237,7 +237,7 @@ SoakFigures soak(std::uint32_t seed, std::int64_t ticks, std::string& fault, lon
     ProgramState program;
     backend.start_run(program);
     try {
-      const int status = run_botling_nim(program);
+      const int status = run_botling_nim(program).exit_status;
       if (status != 0) fault = "the program ended with status " + std::to_string(status);
     } catch (const MachineStop&) {
       running = false;

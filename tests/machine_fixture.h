@@ -107,7 +107,7 @@ class MachineTest : public ::testing::Test {
   void slow_down() { botnim::slow_down(program.delay_count, program.speed_mark); }
   bool read_settings() { return botnim::read_settings(program.settings); }
   void save_settings() { botnim::save_settings(program.settings); }
-  int run_botling_nim() { return botnim::run_botling_nim(program); }
+  int run_botling_nim() { return botnim::run_botling_nim(program).exit_status; }
 
  private:
   std::ostringstream trace_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -139,6 +140,26 @@ TEST_F(SdlBackendTest, SigintEndsTheProgramInOrder) {
   expect_signal_ends_the_run(SIGINT, *machine_);
 }
 
+// A closed terminal ends the game as SIGTERM does.
+TEST_F(SdlBackendTest, SighupEndsTheProgramInOrder) {
+  expect_signal_ends_the_run(SIGHUP, *machine_);
+}
+
+// A write to a pipe nobody reads fails instead of ending the process, and
+// the run goes on.
+TEST_F(SdlBackendTest, SigpipeIsIgnored) {
+  std::raise(SIGPIPE);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  EXPECT_EQ(::write(ends[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ::close(ends[1]);
+  push_key(SDL_SCANCODE_6, SDLK_6);
+  push_text("6");
+  EXPECT_EQ(read_key(), '6');
+}
+
 TEST_F(SdlBackendTest, VirtualTimeKeepsStepWithTheWallClock) {
   // Set-up time (long under the sanitizers) leaves virtual time behind the
   // wall clock; the first wait catches that up, or forgives it, so the one
@@ -190,9 +211,12 @@ TEST_F(SdlBackendTest, TheSoundDeviceRunsOnlyWhileSoundIsMade) {
   pass_time(host::AudioFeed::linger + 200 * ms);
   EXPECT_FALSE(backend_->sound_device_open());
   EXPECT_TRUE(backend_->has_sound());
-  // A click opens it again at once.
+  // A click opens it again at the window's next look at the sound. Under
+  // load the last nap can leave virtual time behind the wall clock, and a
+  // fixed 20 ms after the click then fall within the pacer's slack with no
+  // look at all; a fifth of a second is still far short of the linger.
   port_out(0x61, 0x02);
-  pass_time(20 * ms);
+  for (int step = 0; step < 200 && !backend_->sound_device_open(); ++step) pass_time(ms);
   EXPECT_TRUE(backend_->sound_device_open());
   port_out(0x61, 0x00);
   pass_time(20 * ms);

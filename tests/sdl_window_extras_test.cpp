@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "hosts/common/key_script.h"
+#include "hosts/common/key_script_writer.h"
 #include "hosts/headless/headless_backend.h"
 #include "hosts/sdl/key_delivery.h"
-#include "hosts/sdl/key_recording.h"
 #include "hosts/sdl/letterbox.h"
 #include "hosts/sdl/window_options.h"
 #include "machine/machine.h"
@@ -184,26 +184,6 @@ TEST(KeyDelivery, TheRecordedScriptReplaysEveryReadAtTheSameVirtualTime) {
     replayed = irregular_program(machine, codes);
   }
   EXPECT_EQ(replayed, in_window) << text;
-}
-
-TEST(KeyRecording, TokensParseBackToTheSameCodes) {
-  using host::KeyCodes;
-  std::vector<KeyCodes> all;
-  for (int c = 0; c < 256; ++c) all.push_back(KeyCodes::character(static_cast<std::uint8_t>(c)));
-  for (int s = 0; s < 256; ++s) {
-    all.push_back(KeyCodes::extended(0, static_cast<std::uint8_t>(s)));
-    all.push_back(KeyCodes::extended(0xE0, static_cast<std::uint8_t>(s)));
-  }
-  std::string text;
-  for (const KeyCodes& codes : all) text += key_token(codes) + "\n";
-  KeyScriptError error;
-  const auto script = parse_key_script(text, &error);
-  ASSERT_TRUE(script) << error.message();
-  ASSERT_EQ(script->keys.size(), all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const std::vector<std::uint8_t> expected(all[i].codes, all[i].codes + all[i].length);
-    EXPECT_EQ(script->keys[i].codes, expected) << key_token(all[i]);
-  }
 }
 
 }  // namespace

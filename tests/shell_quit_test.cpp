@@ -49,7 +49,7 @@ class QuitRequestTest : public ::testing::Test {
     machine.set_trace(&trace);
     MachineScope scope(machine);
     ProgramState program;
-    Run result{run_botling_nim(program), {}};
+    Run result{run_botling_nim(program).exit_status, {}};
     std::istringstream in(trace.str());
     for (std::string line; std::getline(in, line);)
       result.trace.push_back(line.substr(line.find(' ') + 1));

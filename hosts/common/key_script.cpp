@@ -50,13 +50,37 @@ const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
 // The waits of a whole script add up to at most a century of virtual time,
 // so that the clock, counted in nanoseconds in 64 bits, cannot overflow
 // however many wait tokens a script holds.
-constexpr std::int64_t max_total_wait_ms = 100LL * 365 * 86'400'000;
+constexpr std::int64_t max_total_wait_ms = 100LL * 365 * longest_wait_token_ms;
 
 bool parse_number(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
   if (text.empty()) return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= low &&
          value <= high;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of a "settings:" token: "none", "empty", or two hex digits a byte.
+std::optional<ScriptSettings> parse_settings(std::string_view value) {
+  const std::string word = upper(value);
+  if (word == "NONE") return ScriptSettings{};
+  if (word == "EMPTY") return ScriptSettings{.file_found = true, .bytes = {}};
+  if (value.empty() || value.size() % 2 != 0 || value.size() / 2 > longest_settings_token_bytes)
+    return std::nullopt;
+  ScriptSettings settings{.file_found = true, .bytes = {}};
+  for (std::size_t i = 0; i < value.size(); i += 2) {
+    const int high = hex_digit(value[i]);
+    const int low = hex_digit(value[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    settings.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+  }
+  return settings;
 }
 
 // A comment line (from its '#' to the end of the line); "# seed N" names
@@ -144,8 +168,14 @@ std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError*
       const auto c = static_cast<unsigned char>(token[0]);
       if (c < 33 || c > 126) return fail();
       codes = {c};
+    } else if (name.rfind("SETTINGS:", 0) == 0) {
+      if (script.settings) return fail();  // a run reads its settings once
+      auto settings = parse_settings(token.substr(9));
+      if (!settings) return fail();
+      script.settings = std::move(*settings);
+      continue;
     } else if (name.rfind("WAIT:", 0) == 0) {
-      if (!parse_number(token.substr(5), 0, 86'400'000, number)) return fail();
+      if (!parse_number(token.substr(5), 0, longest_wait_token_ms, number)) return fail();
       if (number > max_total_wait_ms - total_wait) return fail();
       total_wait += number;
       pending_wait += number;

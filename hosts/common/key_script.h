@@ -13,11 +13,30 @@ struct ScriptedKey {
   std::int64_t delay_ms = 0;        // after the previous key was read
 };
 
+// What a recorded run's settings read returned: the settings file's bytes
+// as read (at most a record's worth), or that there was no file. A
+// recording holds it as the token "settings:HEX" ("settings:none" for no
+// file, "settings:empty" for an empty one), so that a replay can serve the
+// same bytes wherever it runs.
+struct ScriptSettings {
+  bool file_found = false;
+  std::vector<std::uint8_t> bytes;
+  bool operator==(const ScriptSettings&) const = default;
+};
+
+// The longest wait one token holds (a day), and the most bytes a settings
+// token holds.
+inline constexpr std::int64_t longest_wait_token_ms = 86'400'000;
+inline constexpr std::size_t longest_settings_token_bytes = 64;
+
 struct KeyScript {
   std::vector<ScriptedKey> keys;
   std::int64_t trailing_wait_ms = 0;  // a wait after the last key: the run goes on that long
   // From a comment line "# seed N": the clock the recorded run started with.
   std::optional<std::uint32_t> seed;
+  // From a "settings:" token; unset in a script without one (older
+  // recordings, hand-written scripts): the run reads the real file.
+  std::optional<ScriptSettings> settings;
 };
 
 struct KeyScriptError {

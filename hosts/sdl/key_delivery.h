@@ -11,16 +11,14 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/common/key_script_writer.h"
 #include "hosts/common/key_translation.h"
 #include "machine/machine.h"
 
 namespace botnim::sdl {
 
-struct DeliveredKey {
-  host::KeyCodes codes;
-  std::int64_t wait_ms = 0;          // after the previous key was read (the first: after time 0)
-  virtual_time::Nanoseconds at = 0;  // when it was put into the keyboard buffer
-};
+// A delivered key is what a recording writes of it.
+using DeliveredKey = RecordedKey;
 
 class KeyDelivery {
  public:

@@ -3,46 +3,66 @@
 // CONFIG.BOT; the installed launcher prepares such a directory for each
 // player. The options shape only the window: the game sees no arguments.
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "hosts/sdl/key_recording.h"
+#include "hosts/common/recording_file.h"
 #include "hosts/sdl/missing_file_note.h"
+#include "hosts/sdl/record_target.h"
+#include "hosts/sdl/recording_backend.h"
 #include "hosts/sdl/sdl_backend.h"
+#include "hosts/sdl/shown_path.h"
 #include "hosts/sdl/window_options.h"
 #include "hosts/sdl/window_state.h"
-#include "machine/file_reader.h"
+#include "hosts/sdl/x_connection_watch.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "shell/program.h"
+#include "shell/settings_file.h"
 
 namespace {
 
-constexpr char cannot_load[] = "Cannot Load Necessary Files.";
+using namespace botnim::sdl;
 
-std::optional<std::vector<std::uint8_t>> read_settings_file() {
-  botnim::FileBytes read = botnim::read_game_file(".", "CONFIG.BOT", botnim::FileKind::settings);
-  if (!read.ok()) return std::nullopt;
-  return std::move(read.bytes);
+// Where botnim was started, as the system has it: $PWD may be unset or
+// stale, and a relative --record is the player's path from here.
+std::optional<std::filesystem::path> start_directory() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size())) return std::filesystem::path(buffer.data());
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
 }
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "botnim: %s\n%s", message.c_str(), window_usage().c_str());
+  return bad_usage_status;
+}
+
+// The recording, checked and opened before the game, so that a path that
+// cannot be used fails before any window opens.
+struct Recording {
+  RecordTarget target;
+  std::unique_ptr<botnim::host::RecordingFile> file;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace botnim::sdl;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string error;
   const auto options = parse_window_options(args, &error);
-  if (!options) {
-    std::fprintf(stderr, "botnim: %s\n%s", error.c_str(), window_usage().c_str());
-    return bad_usage_status;
-  }
+  if (!options) return usage_error(error);
   if (options->show_help) {
     std::fputs(window_usage().c_str(), stdout);
     return 0;
@@ -51,24 +71,28 @@ int main(int argc, char** argv) {
     std::printf("botnim (Botling Nim) %s\n", BOTNIM_VERSION);
     return 0;
   }
+  const auto started_in = start_directory();
   if (options->directory) {
     std::error_code failed;
     std::filesystem::current_path(*options->directory, failed);
-    if (failed) {
-      std::fprintf(stderr, "botnim: --dir: cannot enter %s: %s\n%s",
-                   options->directory->string().c_str(), failed.message().c_str(),
-                   window_usage().c_str());
-      return bad_usage_status;
-    }
+    if (failed)
+      return usage_error("--dir: cannot enter " + options->directory->string() + ": " +
+                         failed.message());
   }
-  // The recording is written where it was asked for, relative to where
-  // botnim was started.
-  std::optional<std::filesystem::path> record_file;
+
+  std::optional<Recording> recording;
   if (options->record_file) {
-    record_file = options->record_file->is_absolute() || !options->directory
-                      ? *options->record_file
-                      : std::filesystem::path(std::getenv("PWD") ? std::getenv("PWD") : ".") /
-                            *options->record_file;
+    if (!started_in && options->record_file->is_relative())
+      return usage_error(
+          "--record: the directory botnim was started in cannot be named; give "
+          "the recording as an absolute path");
+    const auto game_files = botnim::program_file_names();
+    auto target =
+        record_target(*options->record_file, started_in.value_or("/"), ".", game_files, &error);
+    if (!target) return usage_error(error);
+    auto file = botnim::host::RecordingFile::open(target->keys, &error);
+    if (!file) return usage_error(error);
+    recording = Recording{std::move(*target), std::move(file)};
   }
 
   // The window opens as the player last left it, unless told otherwise.
@@ -77,48 +101,65 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    SdlBackend backend;
-    backend.set_extras({options->full_screen || (remembered && remembered->full_screen),
-                        options->scale, options->integer_scale, options->pause_on_focus_loss,
-                        remembered ? std::optional(remembered->size) : std::nullopt});
+    SdlBackend window;
+    window.set_extras({options->full_screen || (remembered && remembered->full_screen),
+                       options->scale, options->integer_scale, options->pause_on_focus_loss,
+                       remembered ? std::optional(remembered->size) : std::nullopt});
+    std::optional<RecordingBackend> recorder;
+    if (recording) recorder.emplace(window, *recording->file, botnim::settings_file_name);
+    botnim::Backend& backend = recorder ? static_cast<botnim::Backend&>(*recorder) : window;
     botnim::Machine machine(backend);
+    if (recorder) machine.set_file_overlay(&*recorder);
     botnim::MachineScope scope(machine);
     botnim::ProgramState program;
-    const auto settings_at_start = read_settings_file();
-    status = botnim::run_botling_nim(program);
+
+    // The end screen beside the recording: what the replay must draw.
+    auto write_end_screen = [&]() -> bool {
+      if (botnim::write_screen_png(recording->target.end_screen, machine.screen(), &error))
+        return true;
+      std::fprintf(stderr, "botnim: %s\n", error.c_str());
+      return false;
+    };
+    const XConnectionWatch watch([&]() -> std::string {
+      botnim::save_live_settings(program);
+      std::string kept = !program.settings_read       ? "; the settings were not read yet"
+                         : program.settings_not_saved ? "; the settings were not saved: " +
+                                                            program.settings_not_saved->message()
+                                                      : "; the settings were saved";
+      if (!recorder) return kept;
+      recorder->finish(machine.now());
+      if (recorder->complete())
+        kept += ", the recording is in " + shown_path(recording->target.keys);
+      if (write_end_screen())
+        kept += ", its end screen in " + shown_path(recording->target.end_screen);
+      return kept;
+    });
+
+    const botnim::ProgramOutcome outcome = botnim::run_botling_nim(program);
+    status = outcome.exit_status;
     // The game gives up silently; the player is told once, here.
     if (program.settings_not_saved)
       std::fprintf(stderr, "botnim: the settings were not saved: %s\n",
                    program.settings_not_saved->message().c_str());
     // The start-up messages end without a line break; a shell prompt after
     // them should start on a line of its own.
-    if (backend.terminal_line_open()) std::fputc('\n', stdout);
+    if (window.terminal_line_open()) std::fputc('\n', stdout);
     std::fflush(stdout);
-    if (backend.terminal_text().find(cannot_load) != std::string::npos) {
-      const auto file = first_unreadable_image(".");
-      std::fprintf(stderr, "%s\n", missing_file_note(".", file ? *file : "an image file").c_str());
-    }
-    if (const auto state = backend.window_state_at_close(); state && state_file) {
+    if (outcome.startup == botnim::ProgramOutcome::Startup::files_missing)
+      std::fprintf(stderr, "%s\n", missing_file_note(".", outcome.failed_file).c_str());
+    if (const auto state = window.window_state_at_close(); state && state_file) {
       if (!write_window_state(*state_file, *state, &error))
         std::fprintf(stderr, "botnim: the window's size is not remembered: %s\n", error.c_str());
     }
-    if (record_file) {
-      KeyRecording recording;
-      recording.seed = backend.clock_read().value_or(0);
-      recording.settings = settings_at_start;
-      recording.keys = backend.key_delivery().delivered();
-      recording.trailing_wait_ms = backend.wait_before_stop_ms();
-      // Beside it, the screen as the run left it: what the replay must draw.
-      std::filesystem::path end_screen = *record_file;
-      end_screen.replace_extension(".png");
-      if (!write_key_recording(*record_file, recording, &error) ||
-          !botnim::write_screen_png(end_screen, machine.screen(), &error)) {
-        std::fprintf(stderr, "botnim: %s\n", error.c_str());
+    if (recorder) {
+      recorder->finish();
+      const bool end_screen = write_end_screen();
+      if (!recorder->complete() || !end_screen) {
         if (status == 0) status = 1;
       } else {
         std::fprintf(stderr, "botnim: recorded %zu keys to %s, the end screen to %s\n",
-                     recording.keys.size(), shown_path(*record_file).c_str(),
-                     shown_path(end_screen).c_str());
+                     recorder->keys_written(), shown_path(recording->target.keys).c_str(),
+                     shown_path(recording->target.end_screen).c_str());
       }
     }
   } catch (const std::exception& failure) {

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "hosts/sdl/screenshot_name.h"
+#include "hosts/sdl/shown_path.h"
 #include "hosts/sdl/stop_signals.h"
 #include "hosts/sdl/x11_presenter.h"
 #include "machine/png_file.h"

@@ -15,6 +15,7 @@
 #include "hosts/sdl/key_delivery.h"
 #include "hosts/sdl/sdl_sound.h"
 #include "hosts/sdl/sdl_window.h"
+#include "hosts/sdl/title_message.h"
 #include "hosts/sdl/window_extras.h"
 #include "hosts/sdl/window_input.h"
 #include "hosts/sdl/window_state.h"

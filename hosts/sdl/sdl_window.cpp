@@ -4,6 +4,8 @@
 
 #include "hosts/sdl/letterbox.h"
 #include "hosts/sdl/quiet_stderr.h"
+#include "hosts/sdl/title_message.h"
+#include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/x11_presenter.h"
 
 namespace botnim::sdl {

@@ -1,6 +1,7 @@
 #include "hosts/sdl/stop_signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace botnim::sdl {
 
@@ -18,8 +19,18 @@ void install_stop_signal_handlers() {
   sigemptyset(&action.sa_mask);
   // Restart interrupted system calls: the flag is read at the next wait.
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal (SIGHUP) ends the game as SIGTERM does, settings saved.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A write to a closed pipe (stderr read by a program that has gone) fails
+  // with EPIPE instead of killing the game: a message is not worth the
+  // player's settings.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  // A file grown past the process's size limit (ulimit -f) fails its write
+  // with EFBIG, which the writer reports, instead of ending the game.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool stop_signal_received() { return stop_received != 0; }

@@ -1,7 +1,9 @@
 #pragma once
-// SIGINT and SIGTERM ask the program to end in order (settings saved, mode
-// restored) instead of killing it on the spot: the handler only raises a
-// flag, which the window looks at between waits.
+// SIGINT, SIGTERM and SIGHUP ask the program to end in order (settings
+// saved, mode restored, the recording finished) instead of killing it on
+// the spot: the handler only raises a flag, which the window looks at
+// between waits. SIGPIPE and SIGXFSZ are ignored: the write that raised
+// them fails instead, and says so.
 namespace botnim::sdl {
 
 void install_stop_signal_handlers();

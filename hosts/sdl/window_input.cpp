@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "hosts/sdl/sdl_keys.h"
-#include "hosts/sdl/window_extras.h"
+#include "hosts/sdl/window_keys.h"
 
 namespace botnim::sdl {
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "hosts/common/command_line.h"
+
 namespace botnim::sdl {
 
 std::string window_usage() {
@@ -12,68 +14,57 @@ std::string window_usage() {
          "  --fullscreen           start in full screen (Alt+Enter toggles)\n"
          "  --scale N              open the window at N times 320x240 (1 to 16)\n"
          "  --integer-scale        whole-number pixel sizes, the rest letterboxed\n"
-         "  --record FILE          write the seed and every key to FILE at the end,\n"
-         "                         for botnim-replay --keys-file FILE\n"
+         "  --record FILE          write every key to FILE as it is read, for\n"
+         "                         botnim-replay --keys-file FILE; the end screen beside it\n"
          "  --pause-on-focus-loss  pause when the window loses the keyboard\n"
          "  --help                 this text\n"
          "  --version              the version\n"
          "Keys of the window: Alt+Enter full screen, F12 or Print Screen screenshot,\n"
-         "Pause pauses (any key resumes).\n";
+         "Pause pauses (any key resumes).\n"
+         "Options take their value as --opt VALUE or --opt=VALUE.\n";
 }
 
 std::optional<WindowOptions> parse_window_options(std::span<const std::string_view> args,
                                                   std::string* error) {
-  WindowOptions options;
-  auto fail = [&](std::string message) -> std::optional<WindowOptions> {
-    if (error) *error = std::move(message);
-    return std::nullopt;
+  static constexpr host::OptionSpec table[] = {
+      {"--help"},
+      {"--version"},
+      {"--fullscreen"},
+      {"--integer-scale"},
+      {"--pause-on-focus-loss"},
+      {"--dir", true},
+      {"--record", true},
+      {"--scale", true},
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    // --option=value is the same as --option value.
-    std::optional<std::string_view> attached;
-    if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
-      attached = arg.substr(equals + 1);
-      arg = arg.substr(0, equals);
-    }
-    const bool takes_value = arg == "--dir" || arg == "--scale" || arg == "--record";
-    std::string value;
-    if (takes_value) {
-      if (attached) {
-        value = std::string(*attached);
-      } else {
-        if (i + 1 >= args.size()) return fail(std::string(arg) + " needs a value");
-        value = std::string(args[++i]);
-      }
-      if (value.empty()) return fail(std::string(arg) + " needs a value");
-    } else if (attached) {
-      return fail(std::string(arg) + " takes no value");
-    }
-
-    if (arg == "--help" || arg == "-h") {
+  const auto given = host::split_options(args, table, error);
+  if (!given) return std::nullopt;
+  WindowOptions options;
+  for (const auto& [name, value] : *given) {
+    if (name == "--help") {
       options.show_help = true;
-    } else if (arg == "--version") {
+    } else if (name == "--version") {
       options.show_version = true;
-    } else if (arg == "--fullscreen") {
+    } else if (name == "--fullscreen") {
       options.full_screen = true;
-    } else if (arg == "--integer-scale") {
+    } else if (name == "--integer-scale") {
       options.integer_scale = true;
-    } else if (arg == "--pause-on-focus-loss") {
+    } else if (name == "--pause-on-focus-loss") {
       options.pause_on_focus_loss = true;
-    } else if (arg == "--dir") {
+    } else if (name == "--dir") {
       options.directory = value;
-    } else if (arg == "--record") {
+    } else if (name == "--record") {
       options.record_file = value;
-    } else if (arg == "--scale") {
+    } else if (name == "--scale") {
       int scale = 0;
       const auto result = std::from_chars(value.data(), value.data() + value.size(), scale);
       if (result.ec != std::errc() || result.ptr != value.data() + value.size() || scale < 1 ||
-          scale > largest_scale)
-        return fail("--scale takes a whole number from 1 to " + std::to_string(largest_scale) +
-                    ", not \"" + value + "\"");
+          scale > largest_scale) {
+        if (error)
+          *error = "--scale takes a whole number from 1 to " + std::to_string(largest_scale) +
+                   ", not \"" + host::shown_argument(value) + "\"";
+        return std::nullopt;
+      }
       options.scale = scale;
-    } else {
-      return fail("unknown option \"" + std::string(arg) + "\"");
     }
   }
   return options;

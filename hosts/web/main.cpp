@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
   {
     botnim::MachineScope scope(machine);
     try {
-      status = botnim::run_botling_nim(program);
+      status = botnim::run_botling_nim(program).exit_status;
       machine.trace("exit " + std::to_string(status));
     } catch (const botnim::MachineStop& stop) {
       // The script was used up, or the run reached its bound.

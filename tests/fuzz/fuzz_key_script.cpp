@@ -2,10 +2,10 @@
 // keys of one code or of an extended prefix (0 or 0xE0) and a scan code, no
 // negative waits, one key for every token that is not a wait, and the same
 // keys again when written back out in raw form. A script that does not parse
-// must name a token that stands, as given, at the offset it reports, with
-// white space or the text's edge on both sides, counted as the right token,
-// and everything before it must parse. Comment lines (the first non-blank
-// character of a line a '#') hold no tokens.
+// must report the offset of a token, with white space or the text's edge on
+// both sides, counted as the right token, and show it at a readable length
+// (a short printable token as it is); everything before it must parse. Comment lines (the first
+// non-blank character of a line a '#') hold no tokens.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -55,6 +55,13 @@ bool is_wait_token(std::string_view token) {
   return head == "WAIT:";
 }
 
+bool is_settings_token(std::string_view token) {
+  if (token.size() < 9) return false;
+  std::string head(token.substr(0, 9));
+  for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return head == "SETTINGS:";
+}
+
 std::size_t count_key_tokens(std::string_view raw) {
   const std::string stripped = without_comments(raw);
   const std::string_view text = stripped;
@@ -64,7 +71,8 @@ std::size_t count_key_tokens(std::string_view raw) {
     while (pos < text.size() && blank(text[pos])) ++pos;
     const std::size_t start = pos;
     while (pos < text.size() && !blank(text[pos])) ++pos;
-    if (pos > start && !is_wait_token(text.substr(start, pos - start))) ++keys;
+    const std::string_view token = text.substr(start, pos - start);
+    if (pos > start && !is_wait_token(token) && !is_settings_token(token)) ++keys;
   }
   return keys;
 }
@@ -127,12 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::check(!error.token.empty(), "an error without a token");
   fuzz::check(error.offset < text.size(), "an error offset past the text");
-  fuzz::check(text.compare(error.offset, error.token.size(), error.token) == 0,
-              "the error's token does not stand at its offset");
   fuzz::check(error.offset == 0 || blank(text[error.offset - 1]),
               "the error's token starts inside a token");
-  const std::size_t end = error.offset + error.token.size();
-  fuzz::check(end == text.size() || blank(text[end]), "the error's token is cut short");
+  std::size_t end = error.offset;
+  while (end < text.size() && !blank(text[end])) ++end;
+  const std::string_view token = std::string_view(text).substr(error.offset, end - error.offset);
+  fuzz::check(!token.empty(), "no token at the error's offset");
+  // The message shows the token cut to a readable length, its unprintable
+  // bytes written out; a short printable token stands as it is.
+  fuzz::check(error.token.size() <= 4 * 40 + 32, "a token shown at unreadable length");
+  bool printable = token.size() <= 40;
+  for (const char c : token) printable = printable && c > 32 && c < 127 && c != '\\';
+  if (printable) fuzz::check(error.token == token, "a short token not shown as it is");
   fuzz::check(error.token_number == count_tokens(text.substr(0, error.offset)) + 1,
               "the error counts the wrong token");
   KeyScriptError prefix_error;

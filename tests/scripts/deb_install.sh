@@ -3,8 +3,8 @@
 # (scripts/build-deb.sh, in BUILD_DIR/deb), installs it with
 # `apt-get install ./botling-nim_*.deb` into a fresh copy of a minimal
 # bookworm root (debootstrap --variant=minbase) and checks, inside that root,
-# that `botnim --version` runs, that the launcher prepares a player's game
-# directory from the installed data, and that botnim-replay plays the golden
+# that `botnim --version` runs and makes nothing, that the launcher prepares
+# a player's game directory from the installed data, and that botnim-replay plays the golden
 # two-player game on it to the golden trace, end screen and CONFIG.BOT. Then
 # `apt-get purge` and `apt-get autoremove --purge` must leave no file behind
 # that was not in the root before, and the package must be gone from dpkg's
@@ -162,10 +162,21 @@ for path in /usr/games/botnim /usr/games/botnim-replay /usr/lib/games/botling-ni
   grep -qx "$path" "$work/package-files.txt" || fail "the package has no $path"
 done
 
-# The launcher, found on PATH as a player's shell finds it; it prepares the
-# player's game directory before the program prints its version.
+# The launcher, found on PATH as a player's shell finds it: --version only
+# prints and makes nothing; a run prepares the player's game directory from
+# the installed data. (SDL's dummy drivers and an empty --dir make that run
+# end at once with the game's own message and the hint naming where the
+# game files are installed.)
 version=$(in_root env HOME=/tmp/player botnim --version 2>&1)
 [[ $version == "botnim (Botling Nim) "* ]] || fail "botnim --version printed: $version"
+[[ ! -e $run_root/tmp/player ]] || fail "botnim --version made $(find "$run_root/tmp/player" | head -n3)"
+mkdir -p "$run_root/tmp/empty"
+in_root env HOME=/tmp/player SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy botnim --dir /tmp/empty \
+  >"$work/launch.out" 2>"$work/launch.err" || fail "the launcher's run: $(cat "$work/launch.err")"
+[[ $(cat "$work/launch.out") == "Cannot Load Necessary Files." ]] ||
+  fail "botnim --dir EMPTY printed: $(cat "$work/launch.out")"
+grep -q "installed in /usr/share/games/botling-nim" "$work/launch.err" ||
+  fail "the hint does not name the installed files: $(cat "$work/launch.err")"
 games=$run_root/tmp/player/.local/share/botling-nim
 [[ -L $games/SCREEN.BIN && -f $games/CONFIG.BOT ]] || fail "the launcher made no game directory in \$HOME"
 

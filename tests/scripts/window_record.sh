@@ -6,7 +6,7 @@
 # screen animates; then `botnim-replay --keys-file` (seed taken from the
 # file) must draw the screen the window ended on (saved beside the
 # recording) pixel for pixel. A second recording quits from the menu and its
-# replay must leave the same CONFIG.BOT.
+# replay must end with the same settings, written only where asked.
 #
 # CTest labels: no-sanitizer
 # (The window runs the system's X11 libraries, whose own allocations the
@@ -130,10 +130,15 @@ wt_wait_for_exit "$game_pid" 10
 [[ $status == 0 ]] || fail "botnim ended with status $status after the menu's quit"
 again=$work/again
 wt_fast_game_dir "$again"
-"$replay" --dir "$again" --keys-file "$work/quit.keys" --trace "$again/trace.txt" >/dev/null ||
-  fail "the quit recording did not replay"
+# The replay is served the recorded settings and writes its own end settings
+# only where asked: the directory's CONFIG.BOT stays as it was.
+printf '\x03\x00\x03\x00\x01\x00' >"$again/CONFIG.BOT"
+"$replay" --dir "$again" --keys-file "$work/quit.keys" --trace "$again/trace.txt" \
+  --settings-out "$again/end.bot" >/dev/null || fail "the quit recording did not replay"
 tail -n1 "$again/trace.txt" | grep -q "exit 0" || fail "the replay did not end with the program's quit"
-[[ $(od -An -tx1 "$again/CONFIG.BOT") == $(od -An -tx1 "$quit/CONFIG.BOT") ]] ||
-  fail "CONFIG.BOT: window$(od -An -tx1 "$quit/CONFIG.BOT"), replay$(od -An -tx1 "$again/CONFIG.BOT")"
+[[ $(od -An -tx1 "$again/end.bot") == $(od -An -tx1 "$quit/CONFIG.BOT") ]] ||
+  fail "CONFIG.BOT: window$(od -An -tx1 "$quit/CONFIG.BOT"), replay$(od -An -tx1 "$again/end.bot")"
+[[ $(od -An -tx1 "$again/CONFIG.BOT") == " 03 00 03 00 01 00" ]] ||
+  fail "the replay wrote the directory's CONFIG.BOT: $(od -An -tx1 "$again/CONFIG.BOT")"
 
 wt_finish "window recording and replay: all checks passed"

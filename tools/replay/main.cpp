@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
     std::cout << botnim::replay_usage();
     return 0;
   }
+  if (parsed->show_version) {
+    std::cout << "botnim-replay (Botling Nim) " << BOTNIM_VERSION << "\n";
+    return 0;
+  }
   try {
     const botnim::ReplayResult result = botnim::run_replay(parsed->options);
     std::cout << result.terminal_output << std::flush;

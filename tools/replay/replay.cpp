@@ -1,5 +1,6 @@
 #include "tools/replay/replay.h"
 
+#include <cerrno>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -8,10 +9,14 @@
 #include <string>
 
 #include "hosts/headless/headless_backend.h"
+#include "machine/file_error.h"
+#include "machine/file_overlay.h"
+#include "machine/file_writer.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "machine/speaker_audio.h"
 #include "shell/program.h"
+#include "shell/settings_file.h"
 
 namespace botnim {
 
@@ -81,14 +86,25 @@ ReplayResult run_replay(const ReplayOptions& options) {
     wav.emplace(*options.wav_file, machine.speaker().signal());
     backend.stream_sound_to(&*wav);
   }
+  MemoryFiles recorded_settings;
+  if (options.keys.settings) {
+    const ScriptSettings& settings = *options.keys.settings;
+    recorded_settings.hold(settings_file_name,
+                           settings.file_found ? std::optional(settings.bytes) : std::nullopt);
+    machine.set_file_overlay(&recorded_settings);
+  }
 
   // The trace streams straight into its file, so that a run that dies still
   // leaves what it did so far.
   std::ofstream trace_file;
   std::ostringstream trace_text;
   if (options.trace_file) {
+    errno = 0;
     trace_file.open(*options.trace_file, std::ios::binary | std::ios::trunc);
-    if (!trace_file) result.errors.push_back("cannot write trace " + options.trace_file->string());
+    if (!trace_file)
+      result.errors.push_back(
+          system_file_error("write the trace", options.trace_file->string(), errno ? errno : EIO)
+              .message());
   }
   if (options.capture_trace)
     machine.set_trace(&trace_text);
@@ -101,7 +117,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
     ProgramState& program = options.state ? *options.state : own_state;
     program = ProgramState{};
     try {
-      result.exit_status = run_botling_nim(program);
+      result.exit_status = run_botling_nim(program).exit_status;
       result.ending = ReplayResult::Ending::program_ended;
       machine.trace("exit " + std::to_string(result.exit_status));
     } catch (const MachineStop& stop) {
@@ -120,9 +136,12 @@ ReplayResult run_replay(const ReplayOptions& options) {
   }
   if (trace_file.is_open()) {
     trace_file.close();
-    if (!trace_file) result.errors.push_back("cannot write trace " + options.trace_file->string());
+    if (!trace_file)
+      result.errors.push_back("cannot write the trace " + options.trace_file->string() +
+                              ": the write failed");
   }
   for (const auto& message : backend.snapshot_errors()) result.errors.push_back(message);
+  if (options.keys.settings) result.settings_at_end = recorded_settings.bytes(settings_file_name);
 
   std::string error;
   if (options.png_file && !write_screen_png(*options.png_file, machine.screen(), &error))
@@ -130,6 +149,15 @@ ReplayResult run_replay(const ReplayOptions& options) {
   if (wav) {
     backend.stream_sound_to(nullptr);
     if (const auto failed = wav->finish(machine.now())) result.errors.push_back(failed->message());
+  }
+  if (options.settings_out_file) {
+    if (!result.settings_at_end)
+      result.errors.push_back("--settings-out: the key script names no settings to write");
+    else if (!*result.settings_at_end)
+      result.errors.push_back("--settings-out: the run ended with no settings file");
+    else if (const auto failed =
+                 write_whole_file(*options.settings_out_file, **result.settings_at_end))
+      result.errors.push_back(failed->message());
   }
   return result;
 }

@@ -26,6 +26,11 @@ struct ReplayOptions {
   std::optional<std::filesystem::path> png_file;
   std::vector<std::pair<std::int64_t, std::filesystem::path>> snapshots;  // at virtual ms
   std::optional<std::filesystem::path> wav_file;
+  // A script that names its settings (a recording's "settings:" token) is
+  // served them from memory, and the program's settings writes stay there:
+  // the game directory's CONFIG.BOT is neither read nor written. The
+  // settings the run ended with go to this file, when given.
+  std::optional<std::filesystem::path> settings_out_file;
   // Where the run keeps its state, for a caller that looks at it afterwards;
   // it is reset to a fresh ProgramState{} first. Unset: a state of its own.
   ProgramState* state = nullptr;
@@ -40,6 +45,9 @@ struct ReplayResult {
   std::string trace;                // when capture_trace was asked for
   std::int64_t virtual_ms = 0;      // virtual time at the end
   std::vector<std::string> errors;  // outputs that could not be written
+  // The settings file as the run left it, when the script named its
+  // settings (held in memory): its bytes, or nullopt when there was none.
+  std::optional<std::optional<std::vector<std::uint8_t>>> settings_at_end;
 };
 
 // The runner's own exit statuses, besides the program's.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "hosts/common/command_line.h"
 #include "machine/file_reader.h"
 
 namespace botnim {
@@ -26,6 +27,8 @@ std::optional<FileError> read_text_file(const std::string& path, std::string& te
   return std::nullopt;
 }
 
+std::string shown(std::string_view value) { return host::shown_argument(value); }
+
 constexpr std::int64_t longest_run_ms = 1'000'000'000'000;
 
 }  // namespace
@@ -44,9 +47,14 @@ std::string replay_usage() {
          "  --wav FILE         the speaker's sound, 48 kHz 16-bit mono\n"
          "  --max-ms N         stop after N virtual milliseconds (exit status 3)\n"
          "  --no-cga           a machine without the four-colour mode\n"
+         "  --settings-out FILE  the settings the run ended with, for a recording that\n"
+         "                     names its settings (which are never read from nor\n"
+         "                     written to the game directory)\n"
          "  --help             this text\n"
+         "  --version          the version\n"
          "Exit status: the program's own when it ends, 0 when the key script is used up,\n"
-         "3 at --max-ms, 2 for bad options, 1 when an output could not be written.\n";
+         "3 at --max-ms, 2 for bad options, 1 when an output could not be written.\n"
+         "Options take their value as --opt VALUE or --opt=VALUE.\n";
 }
 
 std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::string_view> args,
@@ -59,18 +67,28 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
     return std::nullopt;
   };
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const bool takes_value = arg == "--dir" || arg == "--keys" || arg == "--keys-file" ||
-                             arg == "--seed" || arg == "--trace" || arg == "--png" ||
-                             arg == "--snap" || arg == "--wav" || arg == "--max-ms";
-    std::string value;
-    if (takes_value) {
-      if (i + 1 >= args.size()) return fail(std::string(arg) + " needs a value");
-      value = std::string(args[++i]);
-    }
-    if (arg == "--help" || arg == "-h") {
+  static constexpr host::OptionSpec table[] = {
+      {"--help"},
+      {"--version"},
+      {"--no-cga"},
+      {"--dir", true},
+      {"--keys", true, true},
+      {"--keys-file", true},
+      {"--seed", true},
+      {"--trace", true},
+      {"--png", true},
+      {"--snap", true},
+      {"--wav", true},
+      {"--max-ms", true},
+      {"--settings-out", true},
+  };
+  const auto given = host::split_options(args, table, error);
+  if (!given) return std::nullopt;
+  for (const auto& [arg, value] : *given) {
+    if (arg == "--help") {
       parsed.show_help = true;
+    } else if (arg == "--version") {
+      parsed.show_version = true;
     } else if (arg == "--no-cga") {
       options.cga_available = false;
     } else if (arg == "--dir") {
@@ -88,7 +106,7 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
     } else if (arg == "--seed") {
       std::uint32_t seed = 0;
       if (!parse_number<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max(), seed))
-        return fail("--seed takes a number from 0 to 4294967295, not \"" + value + "\"");
+        return fail("--seed takes a number from 0 to 4294967295, not \"" + shown(value) + "\"");
       options.clock_seconds = seed;
     } else if (arg == "--trace") {
       options.trace_file = value;
@@ -96,21 +114,21 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       options.png_file = value;
     } else if (arg == "--wav") {
       options.wav_file = value;
+    } else if (arg == "--settings-out") {
+      options.settings_out_file = value;
     } else if (arg == "--snap") {
       const auto colon = value.find(':');
       std::int64_t at = 0;
       if (colon == std::string::npos || colon + 1 >= value.size() ||
           !parse_number<std::int64_t>(std::string_view(value).substr(0, colon), 0, longest_run_ms,
                                       at))
-        return fail("--snap takes MS:FILE, not \"" + value + "\"");
+        return fail("--snap takes MS:FILE, not \"" + shown(value) + "\"");
       options.snapshots.emplace_back(at, value.substr(colon + 1));
     } else if (arg == "--max-ms") {
       std::int64_t limit = 0;
       if (!parse_number<std::int64_t>(value, 0, longest_run_ms, limit))
-        return fail("--max-ms takes a number of milliseconds, not \"" + value + "\"");
+        return fail("--max-ms takes a number of milliseconds, not \"" + shown(value) + "\"");
       options.max_ms = limit;
-    } else {
-      return fail("unknown option \"" + std::string(arg) + "\"");
     }
   }
 

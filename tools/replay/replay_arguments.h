@@ -12,6 +12,7 @@ namespace botnim {
 struct ReplayArguments {
   ReplayOptions options;
   bool show_help = false;
+  bool show_version = false;
 };
 
 // Parses the arguments after the program name. On an error returns nullopt

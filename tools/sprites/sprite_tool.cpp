@@ -8,6 +8,7 @@
 #include "machine/png_file.h"
 #include "tools/sprites/board_preview.h"
 #include "tools/sprites/contact_sheet.h"
+#include "tools/sprites/icon_png.h"
 #include "tools/sprites/sprite_compiler.h"
 #include "tools/sprites/sprite_png.h"
 
@@ -20,7 +21,7 @@ constexpr const char* usage_text =
     "  build SRC_DIR OUT_DIR                  compile the picture sources into the 42 image files\n"
     "  png IMAGE.BIN OUT.png [--palette P] [--scale N]\n"
     "                                         an image file as a PNG (palette 0-3, default 2)\n"
-    "  icon HEAD.BIN OUT.png SIZE             the program's icon, SIZE x SIZE pixels\n"
+    "  icon HEAD.BIN OUT.png SIZE             the program's icon, SIZE x SIZE pixels, transparent\n"
     "  import IN.png OUT.BIN|OUT.txt [--palette P]\n"
     "                                         a PNG back to an image file or a picture source\n"
     "  sheet DIR OUT.png                      all 42 pictures of DIR in the four palettes\n"
@@ -92,13 +93,7 @@ int run_sprite_tool(std::span<const std::string> args, std::ostream& out, std::o
       const auto rgba = host::robot_icon_rgba(read_image_file(command.operands[0]), size,
                                               host::robot_icon_colours());
       if (rgba.empty()) throw std::runtime_error("not a picture: " + command.operands[0]);
-      std::vector<std::uint8_t> rgb;
-      rgb.reserve(rgba.size() / 4 * 3);
-      for (std::size_t i = 0; i < rgba.size(); i += 4)
-        rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-      std::string error;
-      if (!write_png_rgb(command.operands[1], size, size, rgb, &error))
-        throw std::runtime_error(error);
+      write_icon_png(command.operands[1], size, rgba);
     } else if (name == "import") {
       const Command command = parse_command(rest, 2, true, false);
       import_png(command.operands[0], command.operands[1], command.palette);

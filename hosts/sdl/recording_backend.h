@@ -1,0 +1,63 @@
+#pragma once
+// The window, recorded: every call reaches the window's backend, and on the
+// way the recording is written as the run goes (key_script_writer.h): the
+// seed when the program first reads the clock, what the settings read
+// returned as it happens, and each key once the program has read it, each
+// line synced to the disk before the program goes on. A run killed at any
+// moment leaves a recording that replays the keys read so far.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "hosts/common/recording_file.h"
+#include "hosts/sdl/sdl_backend.h"
+#include "machine/file_overlay.h"
+#include "machine/machine.h"
+
+namespace botnim::sdl {
+
+class RecordingBackend : public Backend, public FileOverlay {
+ public:
+  // `settings_name` is the settings file's name, whose reads are noted.
+  RecordingBackend(SdlBackend& window, host::RecordingFile& file, std::string settings_name);
+
+  bool open_display(Machine& machine) override { return window_.open_display(machine); }
+  void close_display(Machine& machine) override { window_.close_display(machine); }
+  void print_to_terminal(std::string_view text) override { window_.print_to_terminal(text); }
+  std::uint32_t clock_seconds() override;
+  void poll_keys(Machine& machine) override { window_.poll_keys(machine); }
+  void wait_for_key(Machine& machine) override { window_.wait_for_key(machine); }
+  void key_read(Machine& machine) override;
+  void time_advanced(Machine& machine) override { window_.time_advanced(machine); }
+
+  // FileOverlay: the game directory's files are used as they are; only the
+  // settings read is noted.
+  std::optional<ReadOutcome> read(std::string_view, std::span<std::uint8_t>) override {
+    return std::nullopt;
+  }
+  std::optional<WriteOutcome> write(std::string_view, std::span<const std::uint8_t>) override {
+    return std::nullopt;
+  }
+  void was_read(std::string_view name, bool opened, std::span<const std::uint8_t> bytes) override;
+
+  // The end of the run: the keys delivered but not yet read, and the wait
+  // from the last read to the end: the window's own stop, or, for a run cut
+  // off from outside (the X server gone), `cut_at`.
+  void finish(std::optional<virtual_time::Nanoseconds> cut_at = std::nullopt);
+  // Whether every piece was written.
+  bool complete() const { return !file_.failure(); }
+  std::size_t keys_written() const { return keys_written_; }
+
+ private:
+  void append(const std::string& text);
+  void write_seed();
+
+  SdlBackend& window_;
+  host::RecordingFile& file_;
+  std::string settings_name_;
+  bool seed_written_ = false;
+  bool settings_written_ = false;
+  std::size_t keys_written_ = 0;
+};
+
+}  // namespace botnim::sdl
