@@ -4,7 +4,8 @@
 #                                installs what is missing, builds, serves the
 #                                site and prints its address last; on
 #                                localhost unless --host names an address of
-#                                this machine (a LAN address, for phones)
+#                                this machine (a LAN address, or 0.0.0.0 for
+#                                all of them, for phones)
 #   bash scripts/web.sh build    the same without serving: build-web/site/
 #                                and the whole game in one file,
 #                                build-web/botling-nim.html

@@ -2,14 +2,17 @@
 // machine:
 //   node hosts/web/serve.mjs SITE_DIR [PORT] [--host ADDR] [--name NAME]...
 // Port 0 (the default) takes a free one; ADDR is the address to listen on
-// (127.0.0.1 unless told: a LAN address serves phones). Requests must name
-// the server as it is reached: ADDR:PORT, localhost:PORT beside 127.0.0.1,
-// or NAME:PORT for each name given (one a resolver maps to ADDR). The
+// (127.0.0.1 unless told: a LAN address, or 0.0.0.0 for all of this
+// machine's, serves phones). Requests must name the server as it is
+// reached: ADDR:PORT (each of the machine's addresses for 0.0.0.0),
+// localhost:PORT beside 127.0.0.1, or NAME:PORT for each name given (one a
+// resolver maps to ADDR). The
 // address is printed on the first line of the output. Any static host
 // serves the folder as well; this one also sends the page's security
 // headers.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
+import { networkInterfaces } from 'node:os';
 import { extname, relative, resolve, sep, isAbsolute } from 'node:path';
 
 const positional = [];
@@ -93,18 +96,32 @@ function serve(allowedHosts) {
   };
 }
 
+// The addresses a server listening on `address` is reached at: that one,
+// or for all of them (0.0.0.0, ::) every address of this machine's.
+function reachedAt(address) {
+  if (address !== '0.0.0.0' && address !== '::') return [address];
+  const all = Object.values(networkInterfaces()).flat()
+    .filter((i) => i.family === 'IPv4' || address === '::').map((i) => i.address);
+  // A LAN address first: the one to open on a phone.
+  return all.sort((a, b) => Number(a.startsWith('127.') || a === '::1') - Number(b.startsWith('127.') || b === '::1'));
+}
+
+const bracketed = (address) => (address.includes(':') ? `[${address}]` : address);
+
 if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.url).pathname)) {
   const allowedHosts = new Set();
   const server = createServer((request, response) => handler(request, response));
   let handler = null;
   server.listen(port, host, () => {
     const bound = server.address().port;
-    const name = host.includes(':') ? `[${host}]` : host;
-    allowedHosts.add(`${name}:${bound}`.toLowerCase());
-    // localhost and 127.0.0.1 name the same place.
-    if (host === '127.0.0.1') allowedHosts.add(`localhost:${bound}`);
+    const addresses = reachedAt(host);
+    for (const address of addresses) {
+      allowedHosts.add(`${bracketed(address)}:${bound}`.toLowerCase());
+      // localhost and 127.0.0.1 name the same place.
+      if (address === '127.0.0.1') allowedHosts.add(`localhost:${bound}`);
+    }
     for (const other of names) allowedHosts.add(`${other}:${bound}`.toLowerCase());
     handler = serve(allowedHosts);
-    console.log(`http://${name}:${bound}/`);
+    console.log(`http://${bracketed(addresses[0] || host)}:${bound}/`);
   });
 }

@@ -14,6 +14,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { site, native, headlessShell, startServer } from './lib/harness.mjs';
+import { canvasPixels, pngPixels, differingPixels, readAloud, waitForLine, waitForState } from './lib/page.mjs';
 
 const oneFile = join(site, '../botling-nim.html');
 const scratch = mkdtempSync(join(tmpdir(), 'botnim-program-'));
@@ -55,20 +56,8 @@ async function closePage({ context, page }) {
   await context.close();
 }
 
-const waitForState = (page, state, timeout = 60000) =>
-  page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
 const messageText = (page) => page.textContent('#message');
-const readAloud = (page) => page.evaluate(() => Array.from(document.querySelectorAll('#said p'), (p) => p.textContent));
 
-// Waits for a read-aloud line holding `text` not waited for before.
-async function waitForLine(page, text, timeout = 30000) {
-  await page.waitForFunction((t) =>
-    Array.from(document.querySelectorAll('#said p')).some((p) => p.textContent.includes(t) && !p.dataset.used),
-  text, { timeout });
-  await page.evaluate((t) => {
-    for (const p of document.querySelectorAll('#said p')) if (p.textContent.includes(t)) p.dataset.used = '1';
-  }, text);
-}
 
 async function playGame(page) {
   await page.keyboard.press('Enter');
@@ -81,30 +70,13 @@ async function playGame(page) {
   await waitForLine(page, 'Player 1 Wins!');
 }
 
-const canvasPixels = (page) => page.evaluate(() => {
-  const c = document.getElementById('screen');
-  return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-});
-const pngPixels = (page, png) => page.evaluate(async (base64) => {
-  const image = new Image();
-  image.src = 'data:image/png;base64,' + base64;
-  await image.decode();
-  const c = document.createElement('canvas');
-  c.width = image.width;
-  c.height = image.height;
-  c.getContext('2d').drawImage(image, 0, 0);
-  return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-}, png.toString('base64'));
-function differingPixels(a, b) {
-  assert.equal(a.length, b.length, 'pictures of different sizes');
-  let count = 0;
-  for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++count;
-  return count;
-}
 
 test('untrusted scripts are refused or stopped with a message naming why', async (t) => {
   const cases = [
     { name: 'a day of waits', query: '?keys=wait:86400000%202&fast=1', message: 'at most 30 minutes' },
+    // Waits within the bound, but the program's own time takes the run past it.
+    { name: 'a run that passes its 30 minutes', query: '?keys=wait:1799700%20ENTER%20wait:300&fast=1',
+      message: 'the scripted run stopped after 30 minutes of play' },
     { name: 'a NUL in the script', query: '?keys=ENTER%00%202&fast=1', message: 'control character (code 0, character 6)' },
     { name: 'a line break in the seed', query: '?keys=ENTER&seed=1%0A2', message: 'seed= holds a control character' },
   ];
@@ -143,7 +115,10 @@ test('after a quit the keys are off and Play again runs a new game in the page',
   await waitForState(page, 'running');
   await waitForLine(page, 'Play Botling Nim');
   assert.ok(await page.$$eval('#keys button', (keys) => keys.every((k) => !k.disabled)), 'a game key is off');
+  const loudBefore = (await page.evaluate(() => botnimPage.soundReport())).loud;
   await playGame(page);
+  // The new run's shots are heard.
+  assert.ok((await page.evaluate(() => botnimPage.soundReport())).loud > loudBefore + 1000, 'the second game was silent');
   assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation').length), loads, 'the page was reloaded');
   assert.deepEqual(opened.errors, []);
   await closePage(opened);

@@ -12,6 +12,7 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { headlessShell, native, site } from './lib/harness.mjs';
+import { canvasPixels, pngPixels, differingPixels, readAloud, waitForLine, waitForState } from './lib/page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const browserPath = headlessShell();
@@ -65,37 +66,15 @@ async function openPage(query = '', contextOptions = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // The browser reports every breach of the page's security policy here.
+  page.on('console', (message) => {
+    if (message.text().includes('Content Security Policy')) policyBreaches.push(message.text());
+  });
   await page.goto(`${origin}/index.html${query}`);
   return { context, page, errors };
 }
+const policyBreaches = [];
 
-const waitForState = (page, state, timeout = 60000) =>
-  page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
-
-// The canvas's pixels, and a PNG's, decoded by the browser.
-const canvasPixels = (page) => page.evaluate(() => {
-  const c = document.getElementById('screen');
-  return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-});
-const pngPixels = (page, png) => page.evaluate(async (base64) => {
-  const image = new Image();
-  image.src = 'data:image/png;base64,' + base64;
-  await image.decode();
-  const c = document.createElement('canvas');
-  c.width = image.width;
-  c.height = image.height;
-  const g = c.getContext('2d');
-  g.drawImage(image, 0, 0);
-  return Array.from(g.getImageData(0, 0, c.width, c.height).data);
-}, png.toString('base64'));
-
-function differingPixels(a, b) {
-  assert.equal(a.length, b.length, 'pictures of different sizes');
-  let count = 0;
-  for (let i = 0; i < a.length; i += 4)
-    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++count;
-  return count;
-}
 
 const colourSet = (pixels) => {
   const set = new Set();
@@ -103,20 +82,7 @@ const colourSet = (pixels) => {
   return [...set].sort((x, y) => x - y);
 };
 
-const readAloud = (page) => page.evaluate(() =>
-  Array.from(document.querySelectorAll('#said p'), (p) => p.textContent));
 
-// Waits until the read-aloud region holds a line containing `text` that was
-// not among the first `seen` lines read so far.
-async function waitForLine(page, text, timeout = 30000) {
-  await page.waitForFunction((t) =>
-    Array.from(document.querySelectorAll('#said p')).some((p) => p.textContent.includes(t) && !p.dataset.used),
-  text, { timeout });
-  // Lines once waited for are marked, so the same prompt can be awaited again.
-  await page.evaluate((t) => {
-    for (const p of document.querySelectorAll('#said p')) if (p.textContent.includes(t)) p.dataset.used = '1';
-  }, text);
-}
 
 // Player 1 against Player 2 from the menu: Player 1 empties row 1, Player 2
 // row 2, Player 1 takes the last three and wins.
@@ -278,4 +244,8 @@ test('Print Screen, F12 and the button download the screen as a PNG', async (t) 
     });
   }
   await context.close();
+});
+
+test('no page of this suite broke the security policy', () => {
+  assert.deepEqual(policyBreaches, []);
 });
