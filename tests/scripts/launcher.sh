@@ -59,7 +59,9 @@ while IFS='|' read -r name xdg expected; do
   [[ $xdg == - ]] || xdg_setting=("XDG_DATA_HOME=${xdg//@XDG/$work/xdg}")
   run HOME="$work/home" "${xdg_setting[@]}" -- --scale 2
   [[ $status == 0 ]] || fail "$name: status $status: $err"
-  [[ $out == "dir=$expected"$'\n'"args=--scale 2" ]] || fail "$name: the program ran with: $out"
+  # The game directory is named with --dir; the program starts where the
+  # player did, so relative paths they give stay theirs.
+  [[ $out == "dir=$work/cwd"$'\n'"args=--dir $expected --scale 2" ]] || fail "$name: the program ran with: $out"
   [[ -z $err ]] || fail "$name: the launcher said: $err"
   [[ -L $expected/SCREEN.BIN && -f $expected/CONFIG.BOT ]] || fail "$name: $expected was not prepared"
   [[ -z $(ls -A "$work/cwd") ]] || fail "$name: the launcher made $(ls -A "$work/cwd") in the current directory"
@@ -134,7 +136,7 @@ if [[ $(id -u) == 0 ]] && mkdir -p "$work/small" && mount -t tmpfs -o size=64k,n
   rm -f "$small_games/CONFIG.BOT"
   dd if=/dev/zero of="$work/small/filler" bs=4k 2>/dev/null
   run HOME="$work/home" XDG_DATA_HOME="$work/small" --
-  [[ $status == 0 && $out == "dir=$small_games"* ]] || fail "on a full disk: status $status, $out"
+  [[ $status == 0 && $out == *"args=--dir $small_games" ]] || fail "on a full disk: status $status, $out"
   [[ $err == *"could not copy the first CONFIG.BOT"* ]] || fail "on a full disk the launcher said: $err"
   [[ ! -e $small_games/CONFIG.BOT ]] || fail "on a full disk a CONFIG.BOT of $(stat -c %s "$small_games/CONFIG.BOT") bytes was left"
   [[ -z $(find "$small_games" -name '.CONFIG.BOT.*') ]] || fail "on a full disk the launcher left its copy"

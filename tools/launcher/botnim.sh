@@ -69,5 +69,7 @@ fi
 # rather than sending the player to this launcher.
 BOTNIM_INSTALLED_FILES=$(readlink -f -- "$shared") || BOTNIM_INSTALLED_FILES=$shared
 export BOTNIM_INSTALLED_FILES
-cd -- "$games"
-exec "$program" "$@"
+# The game directory is given with --dir rather than entered here, so that a
+# relative path the player names (--record game.keys) stays where they
+# started; a --dir of their own comes later and wins.
+exec "$program" --dir "$games" "$@"
