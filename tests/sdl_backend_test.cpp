@@ -235,6 +235,9 @@ TEST_F(SdlBackendWithoutSoundTest, PlaysSilently) {
     port_out(0x61, static_cast<std::uint8_t>((i & 1) ? 0x02 : 0x00));
     pass_time(ms);
   }
+  // The history is dropped whenever the window does its work, which a busy
+  // machine may not have let it do in the last few milliseconds.
+  let_events_in();
   EXPECT_LT(machine_->speaker().signal().segments().size(), 20u);
   push_key(SDL_SCANCODE_2, SDLK_2);
   push_text("2");
