@@ -21,12 +21,15 @@ void TextCells::set_row(std::size_t index, const std::string& text) {
 
 void TextCells::print(int row, int column, std::string_view text) {
   if (row < 1 || row > rows || column < 1 || column > columns) return;
-  const auto index = static_cast<std::size_t>(row - 1);
-  std::string line = cells_[index];
+  // In place: this runs for every text the program prints, so it makes no
+  // copies of the row.
+  std::string& line = cells_[static_cast<std::size_t>(row - 1)];
   const auto first = static_cast<std::size_t>(column - 1);
   const std::size_t count = std::min(text.size(), line.size() - first);
-  line.replace(first, count, text.substr(0, count));
-  set_row(index, line);
+  const std::string_view placed = text.substr(0, count);
+  if (std::string_view(line).substr(first, count) == placed) return;
+  line.replace(first, count, placed);
+  changed_at_[static_cast<std::size_t>(row - 1)] = ++serial_;
 }
 
 void TextCells::cover(int x, int y, int width, int height) {
@@ -36,11 +39,15 @@ void TextCells::cover(int x, int y, int width, int height) {
   const int first_column = (x + cell_pixels - 1) / cell_pixels;
   const int end_column = std::min(columns, (x + width) / cell_pixels);
   if (x < 0 || y < 0 || first_column >= end_column) return;
+  // In place, as every copied picture of every animation frame comes here.
   for (int r = first_row; r < end_row; ++r) {
     const auto index = static_cast<std::size_t>(r);
-    std::string line = cells_[index];
-    std::fill(line.begin() + first_column, line.begin() + end_column, ' ');
-    set_row(index, line);
+    std::string& line = cells_[index];
+    const auto begin = line.begin() + first_column;
+    const auto end = line.begin() + end_column;
+    if (std::all_of(begin, end, [](char c) { return c == ' '; })) continue;
+    std::fill(begin, end, ' ');
+    changed_at_[index] = ++serial_;
   }
   note_if_blank();
 }
