@@ -141,7 +141,7 @@ test('keys the game takes are kept from the browser', async (t) => {
   });
 });
 
-test('20 loads, each in a freshly started browser, show the screen within 2 s', async () => {
+test('20 loads, each in a freshly started browser, show the screen within 2 s and still once on the low-latency canvas', async () => {
   const LOADS = 20;
   const AT_ONCE = 4;
   const results = [];
@@ -156,14 +156,24 @@ test('20 loads, each in a freshly started browser, show the screen within 2 s', 
         return { x: r.x, y: r.y, width: r.width, height: r.height };
       });
       // What the browser shows of the canvas, not the canvas's own pixels.
-      for (;;) {
+      const showing = async () => {
         // A browser that has shown no frame yet cannot be captured.
         const shot = await page.screenshot({ clip }).catch(() => null);
         const shown = shot && decodePng(shot);
-        if (shown && litPixels(shown) > shown.width * shown.height / 50) return Date.now() - started;
-        if (Date.now() - started > 2000) return null;
-        await page.waitForTimeout(100);
+        return Boolean(shown && litPixels(shown) > shown.width * shown.height / 50);
+      };
+      let ms = null;
+      while (ms === null && Date.now() - started <= 2000) {
+        if (await showing()) ms = Date.now() - started;
+        else await page.waitForTimeout(100);
       }
+      if (ms === null) return null;
+      // The page moves the screen to a low-latency canvas after its first
+      // frame; that one must show too, a while after it took over.
+      await page.waitForFunction(() => document.getElementById('screen').getContext('2d')
+        .getContextAttributes().desynchronized, null, { timeout: 5000 });
+      await page.waitForTimeout(1000);
+      return await showing() ? ms : null;
     } finally {
       await fresh.close();
     }

@@ -15,12 +15,33 @@
   const LINES_KEPT = 20;
 
   const body = document.body;
-  const canvas = document.getElementById('screen');
-  // An ordinary canvas, composited with the page. A low-latency
-  // (desynchronized) one saves a little CPU without a GPU, but on some
-  // compositors it never reaches the screen at all: the page stayed black.
-  const context = canvas.getContext('2d', { desynchronized: false });
+  // The screen starts on an ordinary canvas, composited with the page, and
+  // moves to a low-latency (desynchronized) one once a frame of it has been
+  // presented. The low-latency canvas costs the browser about half the CPU
+  // per frame without a GPU, but made while the page is still loading, a
+  // browser compositing in software GL often never showed it: the page
+  // stayed black. Made after the first presented frame it has always shown.
+  let canvas = document.getElementById('screen');
+  let context = canvas.getContext('2d', { desynchronized: false });
   const picture = context.createImageData(320, 200);
+  let lowLatency = false;
+  // Two animation frames after the first draw, that draw has been
+  // presented (a hidden page waits until it is shown). The new canvas takes
+  // the old one's place, attributes and focus, with the whole picture.
+  function moveToLowLatency() {
+    if (lowLatency) return;
+    lowLatency = true;
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      const next = canvas.cloneNode(false);
+      const nextContext = next.getContext('2d', { desynchronized: true });
+      nextContext.putImageData(picture, 0, 0);
+      const focused = document.activeElement === canvas;
+      canvas.replaceWith(next);
+      canvas = next;
+      context = nextContext;
+      if (focused) canvas.focus();
+    }));
+  }
   const message = document.getElementById('message');
   const said = document.getElementById('said');
   const gameArea = document.getElementById('game');
@@ -448,6 +469,7 @@
       const rowBytes = 320 * 4;
       picture.data.set(HEAPU8.subarray(at + y * rowBytes, at + (y + h) * rowBytes), y * rowBytes);
       context.putImageData(picture, 0, 0, x, y, w, h);
+      moveToLowLatency();
     },
     // A pause while virtual time runs ahead; a key ends it early.
     nap(ms) {
