@@ -37,10 +37,14 @@ void TextCells::cover(int x, int y, int width, int height) {
   const int end_column = std::min(columns, (x + width) / cell_pixels);
   if (x < 0 || y < 0 || first_column >= end_column) return;
   for (int r = first_row; r < end_row; ++r) {
+    // In place: the figures are drawn over and over where no text is, and a
+    // copy of the row for each would be an allocation per image.
     const auto index = static_cast<std::size_t>(r);
-    std::string line = cells_[index];
-    std::fill(line.begin() + first_column, line.begin() + end_column, ' ');
-    set_row(index, line);
+    const auto begin = cells_[index].begin() + first_column;
+    const auto end = cells_[index].begin() + end_column;
+    if (std::all_of(begin, end, [](char c) { return c == ' '; })) continue;
+    std::fill(begin, end, ' ');
+    changed_at_[index] = ++serial_;
   }
   note_if_blank();
 }
