@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace botnim {
 
@@ -41,27 +42,45 @@ bool apply_image(CgaScreen& screen, int x, int y, const ImageBuffer& image, Imag
   if (image.bytes.size() < 4 + row_bytes * static_cast<std::size_t>(h)) return false;
 
   auto& pixels = screen.pixels_unmarked();
-  bool changed = false;
+  const bool copy = action == ImageAction::copy;
+  // The rows the image altered, first to last (none: first > last).
+  int first_changed = h;
+  int last_changed = -1;
   for (int row = 0; row < h; ++row) {
     const std::uint8_t* source = image.bytes.data() + 4 + row_bytes * static_cast<std::size_t>(row);
     std::uint8_t* target = pixels.data() + static_cast<std::size_t>(y + row) * screen_width +
                            static_cast<std::size_t>(x);
-    // A byte at a time: the sprites are drawn many times a frame.
-    for (int column = 0; column < w; column += 4) {
+    // A byte of the image, four pixels, at a time: the sprites are drawn
+    // many times a frame.
+    std::uint32_t altered = 0;
+    int column = 0;
+    for (; column + 4 <= w; column += 4) {
+      std::uint32_t value = 0;
+      std::uint32_t before = 0;
+      std::memcpy(&value, unpacked_bytes[source[column >> 2]].data(), sizeof value);
+      std::memcpy(&before, target + column, sizeof before);
+      if (!copy) value ^= before;
+      altered |= value ^ before;
+      std::memcpy(target + column, &value, sizeof value);
+    }
+    // The last byte's pixels that are part of the image.
+    if (column < w) {
       const FourPixels& colours = unpacked_bytes[source[column >> 2]];
-      const int count = std::min(4, w - column);
-      for (int i = 0; i < count; ++i) {
-        std::uint8_t& pixel = target[column + i];
-        const auto value =
-            action == ImageAction::copy
-                ? colours[static_cast<std::size_t>(i)]
-                : static_cast<std::uint8_t>(pixel ^ colours[static_cast<std::size_t>(i)]);
-        changed |= pixel != value;
+      for (; column < w; ++column) {
+        std::uint8_t& pixel = target[column];
+        const std::uint8_t colour = colours[static_cast<std::size_t>(column & 3)];
+        const auto value = copy ? colour : static_cast<std::uint8_t>(pixel ^ colour);
+        altered |= static_cast<std::uint32_t>(pixel ^ value);
         pixel = value;
       }
     }
+    if (altered != 0) {
+      first_changed = std::min(first_changed, row);
+      last_changed = row;
+    }
   }
-  if (changed) screen.mark_changed(y, h);
+  if (first_changed <= last_changed)
+    screen.mark_changed(y + first_changed, last_changed - first_changed + 1);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "machine/services.h"
 #include "machine_fixture.h"
@@ -148,6 +149,51 @@ TEST_F(PutImageTest, OnlyDrawsThatAlterPixelsCountAsChanges) {
   set_text_position(1, 1);
   print_text("A");
   EXPECT_EQ(screen().change_count(), after_text);
+}
+
+TEST_F(PutImageTest, OnlyTheRowsAnImageAltersCountAsChanged) {
+  // The window looks for changes only in rows marked changed since its last
+  // frame: a row the image altered must be marked, one it left as it was
+  // need not be. A pixel in a whole byte of the image and one in its last,
+  // part-filled byte (10 pixels: two bytes and two pixels), with either
+  // action.
+  ASSERT_EQ(enter_graphics_mode(), 1);
+  const ImageBuffer arm = diagonal_image(10, 18);
+  const struct Case {
+    int row, column;
+    ImageAction action;
+  } cases[] = {{0, 0, ImageAction::copy},          {9, 5, ImageAction::copy},
+               {17, 9, ImageAction::copy},         {4, 8, ImageAction::copy},
+               {12, 3, ImageAction::exclusive_or}, {6, 9, ImageAction::exclusive_or}};
+  for (const Case& c : cases) {
+    fill_screen(screen(), 0);
+    put_image(96, 40, arm, ImageAction::copy);
+    // Unmarked: as if the screen had held this all along.
+    const auto at = static_cast<std::size_t>((40 + c.row) * screen_width + 96 + c.column);
+    screen().pixels_unmarked()[at] ^= 2;
+    const CgaScreen::Pixels before = screen().pixels();
+    std::array<std::uint64_t, screen_height> counts{};
+    for (int y = 0; y < screen_height; ++y)
+      counts[static_cast<std::size_t>(y)] = screen().row_change_count(y);
+    if (c.action == ImageAction::copy) {
+      put_image(96, 40, arm, ImageAction::copy);
+      EXPECT_EQ(screen().pixels()[at], before[at] ^ 2) << c.row << "," << c.column;
+    } else {
+      // Colour 0 everywhere but the one pixel: only that pixel's row changes.
+      ImageBuffer one = make_image(10, 18);
+      set_image_pixel(one, c.column, c.row, 1);
+      put_image(96, 40, one, ImageAction::exclusive_or);
+      EXPECT_EQ(screen().pixels()[at], before[at] ^ 1) << c.row << "," << c.column;
+    }
+    for (int y = 0; y < screen_height; ++y) {
+      const auto now = screen().row_change_count(y);
+      if (y == 40 + c.row)
+        EXPECT_GT(now, counts[static_cast<std::size_t>(y)]) << c.row << "," << c.column;
+      else
+        EXPECT_EQ(now, counts[static_cast<std::size_t>(y)])
+            << "row " << y << " for " << c.row << "," << c.column;
+    }
+  }
 }
 
 TEST_F(PutImageTest, FullScreenImageFillsTheScreen) {

@@ -20,10 +20,11 @@ void FramePainter::set_place(const PixelTarget& target) {
   target_height_ = target.height;
   place_ = whole_pixels_ ? whole_pixel_letterbox(target.width, target.height)
                          : letterbox(target.width, target.height);
-  source_column_.resize(static_cast<std::size_t>(std::max(0, place_.w)));
-  for (int x = 0; x < place_.w; ++x)
-    source_column_[static_cast<std::size_t>(x)] =
-        static_cast<int>(static_cast<long long>(x) * screen_width / place_.w);
+  for (int x = 0; x <= screen_width; ++x)
+    column_start_[static_cast<std::size_t>(x)] =
+        first_target(x, std::max(place_.w, 0), screen_width);
+  for (int y = 0; y <= screen_height; ++y)
+    row_start_[static_cast<std::size_t>(y)] = first_target(y, std::max(place_.h, 0), screen_height);
 }
 
 const std::vector<Rectangle>& FramePainter::paint(const CgaScreen::Pixels& screen,
@@ -56,29 +57,31 @@ const std::vector<Rectangle>& FramePainter::paint(const CgaScreen::Pixels& scree
 void FramePainter::paint_region(const CgaScreen::Pixels& screen, const PixelTarget& target,
                                 const Rectangle& region, std::vector<Rectangle>& painted) {
   // The place's columns and rows whose source lies in the region.
-  const int left = first_target(region.x, place_.w, screen_width);
-  const int right = first_target(region.x + region.w, place_.w, screen_width);
-  const int top = first_target(region.y, place_.h, screen_height);
-  const int bottom = first_target(region.y + region.h, place_.h, screen_height);
+  const auto left_source = static_cast<std::size_t>(region.x);
+  const auto right_source = static_cast<std::size_t>(region.x + region.w);
+  const int left = column_start_[left_source];
+  const int right = column_start_[right_source];
+  const int top = row_start_[static_cast<std::size_t>(region.y)];
+  const int bottom = row_start_[static_cast<std::size_t>(region.y + region.h)];
   if (left >= right || top >= bottom) return;
-  // Scaled up, each screen row becomes several identical window rows: the
-  // first is converted pixel by pixel, the others are copies of it.
-  int previous_source_row = -1;
-  const std::uint32_t* previous_out = nullptr;
+  // Each screen pixel becomes a block of identical window pixels: its
+  // colour is looked up once for the block's columns of the first window
+  // row, and the screen row's other window rows are copies of that row.
   const auto row_bytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
-  for (int y = top; y < bottom; ++y) {
-    const int source_row = static_cast<int>(static_cast<long long>(y) * screen_height / place_.h);
+  for (int source_row = region.y; source_row < region.y + region.h; ++source_row) {
+    const int first = row_start_[static_cast<std::size_t>(source_row)];
+    const int count = row_start_[static_cast<std::size_t>(source_row) + 1] - first;
+    if (count <= 0) continue;  // shrunk: no window row shows this screen row
     std::uint32_t* out =
-        target.pixels + static_cast<std::ptrdiff_t>(place_.y + y) * target.pitch + place_.x;
-    if (source_row == previous_source_row) {
-      std::memcpy(out + left, previous_out + left, row_bytes);
-      continue;
-    }
+        target.pixels + static_cast<std::ptrdiff_t>(place_.y + first) * target.pitch + place_.x;
     const std::uint8_t* source = &screen[static_cast<std::size_t>(source_row) * screen_width];
-    for (int x = left; x < right; ++x)
-      out[x] = colours_[source[source_column_[static_cast<std::size_t>(x)]] & 3];
-    previous_source_row = source_row;
-    previous_out = out;
+    for (std::size_t x = left_source; x < right_source; ++x) {
+      const std::uint32_t colour = colours_[source[x] & 3];
+      for (int c = column_start_[x]; c < column_start_[x + 1]; ++c) out[c] = colour;
+    }
+    for (int r = 1; r < count; ++r)
+      std::memcpy(out + static_cast<std::ptrdiff_t>(r) * target.pitch + left, out + left,
+                  row_bytes);
   }
   painted.push_back({place_.x + left, place_.y + top, right - left, bottom - top});
 }

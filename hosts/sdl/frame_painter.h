@@ -52,7 +52,11 @@ class FramePainter {
   int target_width_ = 0;
   int target_height_ = 0;
   Rectangle place_;
-  std::vector<int> source_column_;  // for each column of the place
+  // The first column (row) of the place that shows each screen column (row),
+  // and the place's width (height) at the end: screen column x is shown by
+  // the place's columns column_start_[x] up to column_start_[x + 1].
+  std::array<int, screen_width + 1> column_start_{};
+  std::array<int, screen_height + 1> row_start_{};
   std::vector<Rectangle> painted_;
 };
 

@@ -183,12 +183,16 @@ void X11Presenter::send(const std::vector<Rectangle>& rectangles, virtual_time::
   fresh_ = false;
   frame_waits_ = false;
   if (rectangles.empty()) return;
+  // A frame in every completion_every asks for a completion; the others
+  // are taken as read once surely_read has passed.
+  asked_ = ++frames_unasked_ >= completion_every;
+  if (asked_) frames_unasked_ = 0;
   for (std::size_t i = 0; i < rectangles.size(); ++i) {
     const Rectangle& r = rectangles[i];
-    // Only the last put asks for a completion: the server does them in order.
+    // Only the last put may ask for a completion: the server does them in order.
     XShmPutImage(x_->display, x_->window, x_->gc, x_->image, r.x, r.y, r.x, r.y,
                  static_cast<unsigned>(r.w), static_cast<unsigned>(r.h),
-                 i + 1 == rectangles.size() ? True : False);
+                 asked_ && i + 1 == rectangles.size() ? True : False);
   }
   XFlush(x_->display);
   pending_ = true;
@@ -197,6 +201,18 @@ void X11Presenter::send(const std::vector<Rectangle>& rectangles, virtual_time::
 
 bool X11Presenter::busy(virtual_time::Nanoseconds wall) {
   frame_waits_ = false;
+  if (pending_ && !asked_) {
+    pending_ = false;
+    if (wall - sent_at_ >= surely_read) return false;
+    // A frame right after the last (a redraw): no completion is coming, so
+    // a round trip makes sure the server has read the last one. What it
+    // brings in are completions already counted as read.
+    XSync(x_->display, False);
+    XEvent event;
+    while (XEventsQueued(x_->display, QueuedAlready) > 0) XNextEvent(x_->display, &event);
+    unread_ = 0;
+    return false;
+  }
   if (pending_ && wall - sent_at_ >= surely_read && unread_ < unread_completions) {
     pending_ = false;
     ++unread_;

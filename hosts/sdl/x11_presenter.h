@@ -1,8 +1,8 @@
 #pragma once
 // Sends the window's picture to an X server through shared memory (MIT-SHM)
 // without waiting for it: each frame's changed rectangles are put from a
-// shared image and the server reports when it has read them (a completion
-// event). SDL's own window surface ends every update with a round trip to
+// shared image, and now and then the server is asked to report when it has
+// read them (a completion event). SDL's own window surface ends every update with a round trip to
 // the server instead, one sleep and wake-up per frame. The puts and their
 // completions go over a connection of the presenter's own, which nothing
 // waits on: the completion, which comes while the window sleeps after a
@@ -42,6 +42,12 @@ class X11Presenter {
   static constexpr virtual_time::Nanoseconds surely_read = 12'000'000;
   // The completions left unread at most, read together.
   static constexpr int unread_completions = 30;
+  // Only one frame in this many asks the server for a completion: Xlib reads
+  // the connection after every flush, and a completion for every frame cost
+  // a read of one each time (and the server its sending). The frame gate
+  // keeps frames further apart than surely_read; a frame sooner than that
+  // after one that asked for none makes a round trip first.
+  static constexpr int completion_every = 30;
 
   // The presenter of an SDL window, or none when the window is not an X11
   // one or the server cannot share memory with this program.
@@ -77,7 +83,9 @@ class X11Presenter {
   bool fresh_ = true;
   bool pending_ = false;
   bool frame_waits_ = false;
-  int unread_ = 0;  // completions of puts taken as read, not read yet
+  int unread_ = 0;          // completions of puts taken as read, not read yet
+  bool asked_ = false;      // whether the last frame asked for a completion
+  int frames_unasked_ = 0;  // frames sent since the last that asked
   virtual_time::Nanoseconds sent_at_ = 0;
 };
 
