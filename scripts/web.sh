@@ -88,7 +88,23 @@ case "$mode" in
   test)
     cd tests/web
     if [[ ! -d node_modules/lighthouse ]] || [[ package-lock.json -nt node_modules ]]; then
-      quietly npm ci --no-audit --no-fund --loglevel=error
+      if (($(npm --version | cut -d. -f1) >= 10)); then
+        quietly npm ci --no-audit --no-fund --loglevel=error
+      else
+        # Debian 12's npm 9 cannot read package.json's overrides (a dependency
+        # asks for "latest", which it takes for a version range), and needs
+        # them not: it installs exactly what the lock file pins. It installs
+        # from a copy of package.json without them.
+        staging=$(mktemp -d)
+        node -e 'const fs = require("fs"); const p = JSON.parse(fs.readFileSync(process.argv[1]));
+          delete p.overrides; fs.writeFileSync(process.argv[2], JSON.stringify(p, null, 2));' \
+          package.json "$staging/package.json"
+        cp package-lock.json "$staging/"
+        (cd "$staging" && quietly npm ci --no-audit --no-fund --loglevel=error)
+        rm -rf node_modules
+        mv "$staging/node_modules" node_modules
+        rm -rf "$staging"
+      fi
     fi
     # The headless suites, the headed one (a window on an X server of its
     # own), axe-core and the key tables side by side; then Lighthouse, whose
