@@ -55,13 +55,13 @@ bool SdlWindow::open(const WindowExtras& extras, const std::filesystem::path& ga
     return false;
   }
 
-  WindowSize size{640, 480};
+  WindowSize size = picture_at(unknown_desktop_scale);
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = opening_size(usable.w, usable.h);
   if (extras.size && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
       fits_desktop(*extras.size, usable.w, usable.h))
     size = *extras.size;
-  if (extras.scale) size = {320 * *extras.scale, 240 * *extras.scale};
+  if (extras.scale) size = picture_at(*extras.scale);
   windowed_size_ = size;
   painter_.set_whole_pixels(extras.integer_scale);
   window_ = SDL_CreateWindow(
@@ -75,7 +75,7 @@ bool SdlWindow::open(const WindowExtras& extras, const std::filesystem::path& ga
     close();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_SetWindowMinimumSize(window_, picture_at_1x.w, picture_at_1x.h);
   set_window_icon(window_, game_directory);
   SDL_StartTextInput();
   return true;
