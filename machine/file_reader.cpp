@@ -38,7 +38,7 @@ class RegularFile {
  public:
   explicit RegularFile(const std::filesystem::path& path) {
     struct stat info {};
-#ifdef O_PATH
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)  // the browser's file system opens no O_PATH
     const int name = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     if (name < 0) {
       error = read_error(path, errno);
