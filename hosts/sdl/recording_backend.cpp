@@ -14,11 +14,16 @@ RecordingBackend::RecordingBackend(SdlBackend& window, host::RecordingFile& file
   append(recording_header_lines());
 }
 
-void RecordingBackend::append(const std::string& text) {
+void RecordingBackend::begin() {
+  if (file_.started() || file_.failure()) return;
+  if (!file_.start()) std::fprintf(stderr, "botnim: %s\n", file_.failure()->c_str());
+}
+
+void RecordingBackend::append(const std::string& text, bool key) {
   if (text.empty() || file_.failure()) return;
   // Said once, when it happens; the game goes on, and the exit status
   // says the recording is incomplete.
-  if (!file_.append(text)) std::fprintf(stderr, "botnim: %s\n", file_.failure()->c_str());
+  if (!file_.append(text, key)) std::fprintf(stderr, "botnim: %s\n", file_.failure()->c_str());
 }
 
 void RecordingBackend::write_seed() {
@@ -50,17 +55,18 @@ void RecordingBackend::key_read(Machine& machine) {
   window_.key_read(machine);
   const auto& delivered = window_.key_delivery().delivered();
   for (; keys_written_ < delivered.size(); ++keys_written_)
-    append(recording_key_lines(delivered[keys_written_]));
+    append(recording_key_lines(delivered[keys_written_]), true);
 }
 
 void RecordingBackend::finish(std::optional<virtual_time::Nanoseconds> cut_at) {
   write_seed();
   const auto& delivered = window_.key_delivery().delivered();
   for (; keys_written_ < delivered.size(); ++keys_written_)
-    append(recording_key_lines(delivered[keys_written_]));
+    append(recording_key_lines(delivered[keys_written_]), true);
   const std::int64_t trailing =
       cut_at ? window_.key_delivery().wait_from_last_read(*cut_at) : window_.wait_before_stop_ms();
   append(recording_trailing_wait_line(trailing));
+  file_.finish();
 }
 
 }  // namespace botnim::sdl

@@ -25,8 +25,16 @@ class RecordingBackend : public Backend, public FileOverlay {
   void close_display(Machine& machine) override { window_.close_display(machine); }
   void print_to_terminal(std::string_view text) override { window_.print_to_terminal(text); }
   std::uint32_t clock_seconds() override;
-  void poll_keys(Machine& machine) override { window_.poll_keys(machine); }
-  void wait_for_key(Machine& machine) override { window_.wait_for_key(machine); }
+  // The program looks at the keyboard only once its files are loaded and
+  // its menu is up: the game is sure to run, and the file is opened then.
+  void poll_keys(Machine& machine) override {
+    begin();
+    window_.poll_keys(machine);
+  }
+  void wait_for_key(Machine& machine) override {
+    begin();
+    window_.wait_for_key(machine);
+  }
   void key_read(Machine& machine) override;
   void time_advanced(Machine& machine) override { window_.time_advanced(machine); }
 
@@ -44,12 +52,13 @@ class RecordingBackend : public Backend, public FileOverlay {
   // from the last read to the end: the window's own stop, or, for a run cut
   // off from outside (the X server gone), `cut_at`.
   void finish(std::optional<virtual_time::Nanoseconds> cut_at = std::nullopt);
-  // Whether every piece was written.
-  bool complete() const { return !file_.failure(); }
+  // Whether every piece was written, and the recording is at its path.
+  bool complete() const { return !file_.failure() && file_.in_place(); }
   std::size_t keys_written() const { return keys_written_; }
 
  private:
-  void append(const std::string& text);
+  void begin();
+  void append(const std::string& text, bool key = false);
   void write_seed();
 
   SdlBackend& window_;
