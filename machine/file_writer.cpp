@@ -343,6 +343,21 @@ bool FileWriter::put_in_place() {
   return true;
 }
 
+bool FileWriter::truncate(std::uint64_t size) {
+  if (error_ || fd_ < 0) return false;
+  if (!can_rewrite() && !in_place_) {
+    fail("write", ESPIPE);
+    return false;
+  }
+  if (size > written_ || ::ftruncate(fd_, static_cast<off_t>(size)) != 0 ||
+      ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+    fail("write", size > written_ ? EINVAL : errno);
+    return false;
+  }
+  written_ = size;
+  return true;
+}
+
 bool FileWriter::sync() {
   if (error_ || fd_ < 0) return false;
   if (::fdatasync(fd_) != 0 && errno != EINVAL) {

@@ -65,6 +65,10 @@ class FileWriter {
   // could not be put in place.
   bool put_in_place();
   bool is_in_place() const { return placed_; }
+  // The bytes written so far, and cutting them back to `size` (a regular
+  // file only): later writes go on from there.
+  std::uint64_t written() const { return written_; }
+  bool truncate(std::uint64_t size);
   // Syncs the data written so far to the disk (a regular file only).
   bool sync();
 

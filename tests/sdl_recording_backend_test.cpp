@@ -135,11 +135,16 @@ TEST_F(RecordingBackendTest, EachPieceIsInTheFileAsSoonAsItHappened) {
 
   // Later reads of the settings file add nothing.
   ASSERT_TRUE(read_file_block("CONFIG.BOT", record));
-  recorder_->finish(machine_->now() + 2'500'000'000);
+  // Cut off 0.25 s after a look at the keyboard: the recording ends there.
+  key_waiting();
+  machine_->spend(250'000'000);
+  key_waiting();
+  machine_->spend(30'000'000);
+  recorder_->finish_cut(*machine_);
   script = parsed(recorded());
   ASSERT_TRUE(script);
   EXPECT_EQ(script->keys.size(), 2u);
-  EXPECT_GE(script->trailing_wait_ms, 2500);
+  EXPECT_EQ(script->trailing_wait_ms, 250);
   EXPECT_TRUE(recorder_->complete());
 }
 

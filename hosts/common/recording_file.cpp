@@ -70,6 +70,19 @@ bool RecordingFile::write_now(std::string_view text) {
   return false;
 }
 
+bool RecordingFile::cut_back_to(std::uint64_t size) {
+  if (!started_) {
+    if (size < held_.size()) held_.resize(size);
+    return true;
+  }
+  if (!writer_ || failure_) return false;
+  if (!writer_->truncate(size) || !writer_->sync()) {
+    failure_ = told("cannot write the recording ", *writer_->error());
+    return false;
+  }
+  return true;
+}
+
 void RecordingFile::finish() {
   if (!writer_) return;
   if (placed_) {

@@ -10,6 +10,7 @@
 // synced to the disk, so a run that is killed leaves every key it had read.
 // The first failed write is kept as a message; later pieces are not tried,
 // and the game goes on.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ class RecordingFile {
   // Whether the recording is at its path: a new file from the start, an
   // old one replaced from the first key on.
   bool in_place() const { return placed_; }
+  // The bytes written so far, and going back to an earlier size (a piece
+  // written that the recording must not hold after all).
+  std::uint64_t size() const { return writer_ ? writer_->written() : held_.size(); }
+  bool cut_back_to(std::uint64_t size);
   // Ends the recording: one that never replaced an old file gives up and
   // leaves it as it was.
   void finish();

@@ -126,9 +126,8 @@ int main(int argc, char** argv) {
     botnim::ProgramState program;
 
     // The end screen beside the recording: what the replay must draw.
-    auto write_end_screen = [&]() -> bool {
-      if (botnim::write_screen_png(recording->target.end_screen, machine.screen(), &error))
-        return true;
+    auto write_end_screen = [&](const botnim::CgaScreen& screen) -> bool {
+      if (botnim::write_screen_png(recording->target.end_screen, screen, &error)) return true;
       std::fprintf(stderr, "botnim: %s\n", error.c_str());
       return false;
     };
@@ -139,10 +138,10 @@ int main(int argc, char** argv) {
                                                             program.settings_not_saved->message()
                                                       : "; the settings were saved";
       if (!recorder) return kept;
-      recorder->finish(machine.now());
+      const botnim::CgaScreen& end = recorder->finish_cut(machine);
       if (recorder->complete()) {
         kept += ", the recording is in " + shown_path(recording->target.keys);
-        if (write_end_screen())
+        if (write_end_screen(end))
           kept += ", its end screen in " + shown_path(recording->target.end_screen);
       }
       return kept;
@@ -167,7 +166,7 @@ int main(int argc, char** argv) {
     if (recorder) {
       recorder->finish();
       // The end screen belongs to the recording: written only beside one.
-      if (recorder->complete() && write_end_screen()) {
+      if (recorder->complete() && write_end_screen(machine.screen())) {
         std::fprintf(stderr, "botnim: recorded %zu keys to %s, the end screen to %s\n",
                      recorder->keys_written(), shown_path(recording->target.keys).c_str(),
                      shown_path(recording->target.end_screen).c_str());
