@@ -53,9 +53,10 @@ class Platform {
   virtual void paint(const CgaScreen& screen, const Frame& frame, WallTime wall) = 0;
 
   // Sound: makes the speaker's sound up to `machine.now()` heard (or
-  // forgets it without a device); whether sound is being made, so it must be
-  // fed often; a pause holds it still.
-  virtual void feed_sound(Machine& machine, WallTime wall) = 0;
+  // forgets it without a device), `at_wall` being the virtual time the wall
+  // clock stands at (virtual time runs ahead of it by up to a tick); whether
+  // sound is being made, so it must be fed often; a pause holds it still.
+  virtual void feed_sound(Machine& machine, virtual_time::Nanoseconds at_wall) = 0;
   virtual bool sound_running(const Machine& machine) const = 0;
   virtual void hold_sound(bool /*held*/) {}
 

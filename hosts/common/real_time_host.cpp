@@ -140,7 +140,7 @@ void RealTimeHost::service() {
   const WallTime wall = wall_now();
   while (auto codes = typematic_.due(wall)) arrived(*codes);
   if (stop_signal_received()) quit_requested_ = true;
-  platform_.feed_sound(*machine_, wall);
+  platform_.feed_sound(*machine_, pacer_.virtual_at(wall));
   present();
   platform_.serviced(wall);
 }

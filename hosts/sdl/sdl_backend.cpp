@@ -137,7 +137,7 @@ void SdlPlatform::handle_event(const SDL_Event& event, host::RealTimeHost& host)
   }
 }
 
-void SdlPlatform::feed_sound(Machine& machine, host::WallTime) {
+void SdlPlatform::feed_sound(Machine& machine, virtual_time::Nanoseconds) {
   sound_.feed(machine.speaker().signal(), machine.now());
 }
 

@@ -41,7 +41,7 @@ class SdlPlatform : public host::Platform {
   void paint(const CgaScreen& screen, const host::Frame& frame, host::WallTime wall) override {
     window_.paint(screen, frame, wall);
   }
-  void feed_sound(Machine& machine, host::WallTime wall) override;
+  void feed_sound(Machine& machine, virtual_time::Nanoseconds at_wall) override;
   bool sound_running(const Machine& machine) const override {
     return sound_.running(machine.speaker().signal());
   }

@@ -104,7 +104,8 @@ EMSCRIPTEN_KEEPALIVE int botnim_key_down(int place, int layout_letter, int modif
                    .left_alt = (modifiers & 4) != 0,
                    .any_alt = (modifiers & 8) != 0,
                    .num_lock = (modifiers & 16) != 0};
-  return the_backend->key_down(key, text);
+  return static_cast<int>(the_backend->key_down(
+      key, false, botnim::host::RealTimeHost::OwnKey::none, text ? text : ""));
 }
 
 EMSCRIPTEN_KEEPALIVE void botnim_key_up(int place) {

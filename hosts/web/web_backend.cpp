@@ -44,98 +44,48 @@ constexpr Nanoseconds feed_horizon = 100 * ms;
 }  // namespace
 
 WebBackend::WebBackend(Options options)
-    : options_(std::move(options)), rgba_(static_cast<std::size_t>(screen_width) * screen_height) {
-  if (options_.script) script_.emplace(*options_.script);
-}
+    : WebPlatformHolder(options.script.has_value(), options.paced),
+      RealTimeHost(platform, std::move(options)) {}
 
-bool WebBackend::open_display(Machine& machine) {
+bool WebPlatform::open(Machine& machine) {
   machine_ = &machine;
-  pacer_.set_paced(options_.paced);
-  pacer_.start(machine.now(), wall_now());
-  present(true);
+  rgba_.assign(static_cast<std::size_t>(screen_width) * screen_height, 0);
   return true;
 }
 
-void WebBackend::close_display(Machine&) {
-  // The canvas keeps the last screen the program drew.
-  present(true);
-}
+void WebPlatform::print(std::string_view text) { page_terminal(std::string(text).c_str()); }
 
-void WebBackend::print_to_terminal(std::string_view text) {
-  if (text.empty()) return;
-  page_terminal(std::string(text).c_str());
-}
-
-std::uint32_t WebBackend::clock_seconds() {
-  if (script_) return options_.clock_seconds;
+std::uint32_t WebPlatform::clock_seconds() {
   return static_cast<std::uint32_t>(page_clock_seconds());
 }
 
-void WebBackend::poll_keys(Machine& machine) {
-  if (script_) script_->poll_keys(machine);
+std::optional<Nanoseconds> WebPlatform::longest_busy_spell() const { return busy_spell; }
+
+host::WallTime WebPlatform::wall_now() {
+  return static_cast<host::WallTime>(emscripten_get_now() * 1'000'000.0);
 }
 
-void WebBackend::wait_for_key(Machine& machine) {
-  if (script_)
-    script_->wait_for_key(machine);
-  else
-    pacer_.wait_for_key(machine, *this);
-}
-
-void WebBackend::key_read(Machine& machine) {
-  if (script_) script_->key_read(machine);
-}
-
-void WebBackend::time_advanced(Machine& machine) {
-  if (script_ && options_.time_limit_ms &&
-      machine.now() > virtual_time::from_milliseconds(*options_.time_limit_ms))
-    throw MachineStop{MachineStop::Reason::time_limit};
-  pacer_.keep_in_step(machine.now(), *this);
-}
-
-host::WakeTimes WebBackend::wake_times() {
-  host::WakeTimes due;
-  if (machine_) due.held_frame = frames_.held_until(machine_->screen());
-  due.key_repeat = typematic_.next_due();
-  due.sound_running = audio_was_running_ && sounding_;
-  return due;
-}
-
-std::optional<Nanoseconds> WebBackend::longest_busy_spell() const { return busy_spell; }
-
-Nanoseconds WebBackend::wall_now() {
-  return static_cast<Nanoseconds>(emscripten_get_now() * 1'000'000.0);
-}
-
-void WebBackend::nap(Nanoseconds duration) {
+void WebPlatform::nap(host::WallDuration duration, host::RealTimeHost&) {
   page_nap(static_cast<double>(duration) / 1'000'000.0);
 }
 
-void WebBackend::service() {
-  if (!machine_) return;
-  const Nanoseconds wall = wall_now();
-  while (auto codes = typematic_.due(wall)) push_codes(*codes);
-  feed_sound();
-  present(false);
-}
-
-void WebBackend::feed_sound() {
-  SpeakerSignal& signal = machine_->speaker().signal();
+void WebPlatform::feed_sound(Machine& machine, Nanoseconds at_wall) {
+  SpeakerSignal& signal = machine.speaker().signal();
   // Virtual time runs ahead of the wall by up to a whole tick (224 ms at the
   // slowest speed); the feed would take that lead for a stalled device and
   // skip. It is told of no more than it could queue.
-  const Nanoseconds now = std::min(machine_->now(), pacer_.virtual_at(wall_now()) + feed_horizon);
-  const bool running = options_.paced && page_audio_running() != 0;
+  const Nanoseconds now = std::min(machine.now(), at_wall + feed_horizon);
+  const bool running = paced_ && page_audio_running() != 0;
   if (running && !audio_was_running_) {
     // The sound starts (the first key or tap): from a moment ago on. A
     // scripted run keeps the speaker's whole history for its sound file.
     audio_feed_.emplace(
         std::max<Nanoseconds>(0, now - sound_delay),
-        script_ ? host::AudioFeed::Played::kept : host::AudioFeed::Played::forgotten);
+        scripted_ ? host::AudioFeed::Played::kept : host::AudioFeed::Played::forgotten);
   }
   audio_was_running_ = running;
   if (!running) {
-    if (!script_) signal.discard_before(now);
+    if (!scripted_) signal.discard_before(now);
     return;
   }
   audio_feed_->feed(signal, now, *this);
@@ -152,72 +102,33 @@ void WebBackend::feed_sound() {
 
 // Reported short by the extra depth (below zero when the queue is shallow),
 // so the feed, which tops up to its own 30 ms, keeps the deeper queue.
-std::int64_t WebBackend::queued_samples() {
+std::int64_t WebPlatform::queued_samples() {
   return static_cast<std::int64_t>(page_audio_queued()) - extra_queue;
 }
 
-void WebBackend::queue(std::span<const std::int16_t> samples) {
+void WebPlatform::queue(std::span<const std::int16_t> samples) {
   page_audio(samples.data(), static_cast<int>(samples.size()));
 }
 
-void WebBackend::present(bool whole) {
-  if (!machine_) return;
-  const CgaScreen& screen = machine_->screen();
-  const Nanoseconds wall = wall_now();
-  if (whole) frames_.redraw();
-  if (frames_.due(screen, wall)) {
-    const host::Frame& frame = frames_.take(screen, wall);
-    std::array<std::uint32_t, 4> lookup{};
-    for (std::size_t i = 0; i < 4; ++i)  // bytes R, G, B, A in memory
-      lookup[i] = 0xFF000000u | (std::uint32_t{frame.colours[i].b} << 16) |
-                  (std::uint32_t{frame.colours[i].g} << 8) | std::uint32_t{frame.colours[i].r};
-    // Only what changed goes to the canvas: a browser without a GPU
-    // composites a canvas's changed part in software, which for the whole
-    // scaled screen costs milliseconds a frame.
-    const auto& pixels = screen.pixels();
-    for (const host::Rectangle& r : frame.changed) {
-      for (int y = r.y; y < r.y + r.h; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * screen_width;
-        for (int x = r.x; x < r.x + r.w; ++x) {
-          const std::size_t i = row + static_cast<std::size_t>(x);
-          rgba_[i] = lookup[pixels[i] & 3];
-        }
+void WebPlatform::paint(const CgaScreen& screen, const host::Frame& frame, host::WallTime) {
+  std::array<std::uint32_t, 4> lookup{};
+  for (std::size_t i = 0; i < 4; ++i)  // bytes R, G, B, A in memory
+    lookup[i] = 0xFF000000u | (std::uint32_t{frame.colours[i].b} << 16) |
+                (std::uint32_t{frame.colours[i].g} << 8) | std::uint32_t{frame.colours[i].r};
+  // Only what changed goes to the canvas: a browser without a GPU
+  // composites a canvas's changed part in software, which for the whole
+  // scaled screen costs milliseconds a frame.
+  const auto& pixels = screen.pixels();
+  for (const host::Rectangle& r : frame.changed) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * screen_width;
+      for (int x = r.x; x < r.x + r.w; ++x) {
+        const std::size_t i = row + static_cast<std::size_t>(x);
+        rgba_[i] = lookup[pixels[i] & 3];
       }
-      page_draw(rgba_.data(), r.x, r.y, r.w, r.h);
     }
-  }
-  if (presented_) presented_();
-}
-
-void WebBackend::push_codes(host::KeyCodes codes) {
-  if (machine_) machine_->keys().push(codes);
-}
-
-int WebBackend::key_down(const host::KeyDown& key, const char* text) {
-  using Kind = host::KeyAction::Kind;
-  if (script_) return static_cast<int>(Kind::ignore);  // the script plays alone
-  const host::KeyAction action = host::translate_key_down(key);
-  const int scancode = key.place;
-  switch (action.kind) {
-    case Kind::codes:
-      push_codes(action.codes);
-      typematic_.pressed(scancode, action.codes, wall_now());
-      return static_cast<int>(Kind::codes);
-    case Kind::text_follows: {
-      // The page knows the character at once (the key's `key`).
-      const std::vector<std::uint8_t> codes = host::translate_text(text ? text : "");
-      for (const std::uint8_t code : codes) push_codes(host::KeyCodes::character(code));
-      if (codes.size() == 1)
-        typematic_.pressed(scancode, host::KeyCodes::character(codes[0]), wall_now());
-      else
-        typematic_.release_all();
-      return static_cast<int>(codes.empty() ? Kind::ignore : Kind::codes);
-    }
-    default:
-      return static_cast<int>(action.kind);
+    page_draw(rgba_.data(), r.x, r.y, r.w, r.h);
   }
 }
-
-void WebBackend::key_up(int place) { typematic_.released(place); }
 
 }  // namespace botnim::web
