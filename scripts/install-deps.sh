@@ -34,6 +34,7 @@ test_packages=(
   libgtest-dev googletest           # the unit tests
   xvfb xdotool x11-apps x11-utils   # the window in a real X server
   openbox                           # a window manager there: full screen, closing
+  x11-xkb-utils                     # keyboard layouts there (setxkbmap)
   imagemagick                       # reading window captures back
   clang libclang-rt-14-dev          # fuzz targets
   clang-format                      # the style check
@@ -47,7 +48,7 @@ test_packages=(
 # game files; its tests drive Chromium from node, headless, and headed in an
 # X server of their own with real key events.
 web_packages=("${tool_packages[@]}" emscripten nodejs)
-web_test_packages=(npm chromium-headless-shell chromium xvfb xdotool)
+web_test_packages=(npm chromium-headless-shell chromium xvfb xdotool x11-xkb-utils)
 # Their build trees configure the tests too.
 gtest_packages=(libgtest-dev googletest)
 bench_packages=("${gtest_packages[@]}" libbenchmark-dev)

@@ -73,8 +73,9 @@ void WindowInput::key_down(const SDL_KeyboardEvent& key, virtual_time::Nanosecon
     accept_text_ = false;
     return;
   }
-  const KeyAction action = host::translate_key_down(
-      key_down_from_sdl(key.keysym.scancode, key.keysym.sym, key.keysym.mod));
+  host::KeyDown down = key_down_from_sdl(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
+  down.layout = layout_signs_from_sdl();
+  const KeyAction action = host::translate_key_down(down);
   const WindowKey own = window_key(key.keysym.scancode, key.keysym.sym);
   if (paused_) {
     // Any key but a lone modifier resumes, and the game does not see it; a

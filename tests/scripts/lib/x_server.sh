@@ -26,7 +26,7 @@ x_display_answers() { xprop -root -len 0 >/dev/null 2>&1 || xdotool getdisplayge
 x_start_server() {
   local size=$1 dir=$2
   rm -f "$dir/x-display"
-  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$dir/x-display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 -noreset -screen 0 "$size" -nolisten tcp 3>"$dir/x-display" 2>"$dir/xvfb.log" &
   x_server_pid=$!
   if ! x_wait_until 10 test -s "$dir/x-display"; then
     x_error="Xvfb did not start: $(cat "$dir/xvfb.log")"
