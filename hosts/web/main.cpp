@@ -90,9 +90,12 @@ extern "C" {
 
 // A key went down: its place (USB usage), the letter it is on the layout
 // (0: none), the modifiers held (bits: 1 Shift, 2 Ctrl, 4 left Alt, 8 any
-// Alt, 16 Num Lock) and the text it types.
+// Alt, 16 Num Lock), the text it types, and what the page knows of the
+// layout: what the keys at the US '-' and '=' type (0: not known) and
+// whether another key types '+' (bit 1) or '-' (bit 2) without Shift.
 EMSCRIPTEN_KEEPALIVE int botnim_key_down(int place, int layout_letter, int modifiers,
-                                         const char* text) {
+                                         const char* text, int at_minus, int at_equals,
+                                         int signs_elsewhere) {
   if (!the_backend) return 0;
   botnim::host::KeyDown key;
   key.place = static_cast<std::uint16_t>(place);
@@ -103,7 +106,19 @@ EMSCRIPTEN_KEEPALIVE int botnim_key_down(int place, int layout_letter, int modif
                    .left_alt = (modifiers & 4) != 0,
                    .any_alt = (modifiers & 8) != 0,
                    .num_lock = (modifiers & 16) != 0};
+  key.layout = {.at_minus_place = static_cast<char32_t>(at_minus),
+                .at_equals_place = static_cast<char32_t>(at_equals),
+                .plus_elsewhere = (signs_elsewhere & 1) != 0,
+                .minus_elsewhere = (signs_elsewhere & 2) != 0};
   return the_backend->key_down(key, text);
+}
+
+// The keys the game was given in this run (for tests and tools); valid until
+// the next call into the program.
+EMSCRIPTEN_KEEPALIVE const char* botnim_keys_given() {
+  static std::string given;
+  given = the_backend ? the_backend->keys_given() : std::string();
+  return given.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void botnim_key_up(int place) {

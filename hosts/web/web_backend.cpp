@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "hosts/common/key_script_writer.h"
+
 // The page's side of the host (site/page.js, object botnimPage).
 // clang-format off
 EM_JS(void, page_draw, (const std::uint32_t* rgba, int x, int y, int w, int h),
@@ -190,7 +192,12 @@ void WebBackend::present(bool whole) {
 }
 
 void WebBackend::push_codes(host::KeyCodes codes) {
-  if (machine_) machine_->keys().push(codes);
+  if (!machine_ || !machine_->keys().push(codes)) return;
+  // A long session keeps the latest keys only.
+  constexpr std::size_t kept = 64 * 1024;
+  if (keys_given_.size() > kept) keys_given_.erase(0, keys_given_.find(' ', kept / 2) + 1);
+  if (!keys_given_.empty()) keys_given_ += ' ';
+  keys_given_ += key_token(codes);
 }
 
 int WebBackend::key_down(const host::KeyDown& key, const char* text) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
@@ -58,6 +59,9 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   int key_down(const host::KeyDown& key, const char* text);
   void key_up(int place);
   void focus_lost() { typematic_.release_all(); }
+  // The keys the game was given in this run, as a recording writes them
+  // (key_script_writer.h), one space apart: the page's tests read them.
+  const std::string& keys_given() const { return keys_given_; }
   // The settings as the program holds them now, once it has read them (what
   // a quit would save).
   bool live_settings(std::uint8_t* six_bytes) const;
@@ -98,6 +102,7 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   bool sounding_ = true;  // the browser's audio must run
 
   std::function<void()> presented_;
+  std::string keys_given_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
   host::FramePipeline frames_;
 };

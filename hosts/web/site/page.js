@@ -326,7 +326,9 @@
       const size = lengthBytesUTF8(text) + 1;
       const at = Module.stackAlloc(size);
       stringToUTF8(text, at, size);
-      action = Module._botnim_key_down(position, layoutLetter(key), modifiers, at);
+      const layout = botnimKeyboardLayout.current();
+      action = Module._botnim_key_down(position, layoutLetter(key), modifiers, at,
+        layout.atMinus, layout.atEquals, layout.elsewhere);
     } finally {
       Module.stackRestore(stack);
     }
@@ -350,7 +352,8 @@
   let printScreenDown = false;
   window.addEventListener('keydown', (event) => {
     held.add(event.code);
-    if (event.metaKey) return;
+    // A key with Ctrl or Meta held is the browser's (zoom, tabs, copy).
+    if (event.ctrlKey || event.metaKey) return;
     const target = event.target;
     // A focused button takes its own Enter and Space.
     if (target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
