@@ -52,7 +52,27 @@ void WindowInput::handle(const SDL_Event& event, virtual_time::Nanoseconds now,
       break;
     }
     default:
+      pad_changes(pads_.handle(event), now, wall);
       break;
+  }
+}
+
+void WindowInput::pad_changes(const std::vector<host::PadChange>& changes,
+                              virtual_time::Nanoseconds now, virtual_time::Nanoseconds wall) {
+  for (const host::PadChange& change : changes) {
+    if (!change.down) {
+      typematic_.released(change.key_id);
+      continue;
+    }
+    if (change.codes.length == 0) continue;
+    if (paused_) {
+      // As a key does: it resumes, and the game does not see it.
+      paused_ = false;
+      requests_.pause_changed = true;
+      continue;
+    }
+    delivery_.arrived(change.codes, now);
+    typematic_.pressed(change.key_id, change.codes, wall);
   }
 }
 
