@@ -233,9 +233,7 @@ TEST_F(SdlPadsTest, AWholeGameByPadReplaysToTheSameEndScreen) {
     std::fwrite("\x01\x00\x02\x00\x3b\x00", 1, 6, config);
     std::fclose(config);
   }
-  std::string error;
-  auto file = host::RecordingFile::open(dir / "game.keys", &error);
-  ASSERT_TRUE(file) << error;
+  auto file = std::make_unique<host::RecordingFile>(dir / "game.keys");
 
   using B = std::vector<SDL_GameControllerButton>;
   const auto shoulder = SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
