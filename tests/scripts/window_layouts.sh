@@ -58,7 +58,9 @@ try_layout() {
   # A server of its own for each layout, so nothing of the one before
   # (its windows, the keys it saw) is left.
   [[ -n ${x_server_pid:-} ]] && kill "$x_server_pid" && wait "$x_server_pid" 2>/dev/null
-  wt_start_xvfb 1024x768x24
+  # -noreset: setxkbmap is the only client before the window, and a server
+  # that resets when its last client leaves forgets the layout with it.
+  wt_start_xvfb 1024x768x24 -noreset
   setxkbmap "$@" || { fail "setxkbmap $* refused"; return; }
   wt_fast_game_dir "$dir"
   (exec env SDL_AUDIODRIVER=dummy "$botnim" --dir "$dir" --record "$dir/game.keys" \
