@@ -122,6 +122,22 @@ EMSCRIPTEN_KEEPALIVE const char* botnim_keys_given() {
   return given.c_str();
 }
 
+// Pad `pad` (the Gamepad API's index) is now in this state: its standard
+// buttons as bits, its triggers (0 to 1) and its left stick (-1 to 1).
+EMSCRIPTEN_KEEPALIVE void botnim_pad(int pad, int buttons, double left_trigger,
+                                     double right_trigger, double stick_x, double stick_y) {
+  if (the_backend)
+    the_backend->pad_state(pad, {.buttons = static_cast<std::uint32_t>(buttons),
+                                 .left_trigger = left_trigger,
+                                 .right_trigger = right_trigger,
+                                 .stick_x = stick_x,
+                                 .stick_y = stick_y});
+}
+
+EMSCRIPTEN_KEEPALIVE void botnim_pad_gone(int pad) {
+  if (the_backend) the_backend->pad_gone(pad);
+}
+
 EMSCRIPTEN_KEEPALIVE void botnim_key_up(int place) {
   if (the_backend) the_backend->key_up(place);
 }

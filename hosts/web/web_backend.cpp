@@ -227,4 +227,31 @@ int WebBackend::key_down(const host::KeyDown& key, const char* text) {
 
 void WebBackend::key_up(int place) { typematic_.released(place); }
 
+namespace {
+
+void apply(const std::vector<host::PadChange>& changes, host::Typematic& typematic,
+           virtual_time::Nanoseconds wall, const std::function<void(host::KeyCodes)>& push) {
+  for (const host::PadChange& change : changes) {
+    if (!change.down) {
+      typematic.released(change.key_id);
+    } else if (change.codes.length != 0) {
+      push(change.codes);
+      typematic.pressed(change.key_id, change.codes, wall);
+    }
+  }
+}
+
+}  // namespace
+
+void WebBackend::pad_state(int pad, const host::PadSnapshot& state) {
+  if (script_) return;  // the script plays alone
+  apply(pads_.update(pad, state), typematic_, wall_now(),
+        [this](host::KeyCodes codes) { push_codes(codes); });
+}
+
+void WebBackend::pad_gone(int pad) {
+  apply(pads_.forget(pad), typematic_, wall_now(),
+        [this](host::KeyCodes codes) { push_codes(codes); });
+}
+
 }  // namespace botnim::web

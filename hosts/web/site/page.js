@@ -359,6 +359,19 @@
     if (Module._botnim_key_up) Module._botnim_key_up(position);
   }
 
+  // Game pads: the program reads them as the window does (gamepads.js).
+  botnimGamepads.connect({
+    state(index, [buttons, leftTrigger, rightTrigger, x, y]) {
+      if (!Module._botnim_pad || body.dataset.state !== 'running') return;
+      Module._botnim_pad(index, buttons, leftTrigger, rightTrigger, x, y);
+      wakeProgram();
+      startSoundQuietly();
+    },
+    gone(index) { if (Module._botnim_pad_gone) Module._botnim_pad_gone(index); },
+    ended: () => body.dataset.state === 'ended' && !againButton.hidden,
+    playAgain: () => againButton.click(),
+  });
+
   let printScreenDown = false;
   window.addEventListener('keydown', (event) => {
     held.add(event.code);
