@@ -247,6 +247,25 @@ void RealTimeHost::text(std::string_view utf8) {
   text_key_.reset();
 }
 
+void RealTimeHost::pad_changes(const std::vector<PadChange>& changes) {
+  if (script_) return;  // the script plays alone
+  for (const PadChange& change : changes) {
+    if (!change.down) {
+      typematic_.released(change.key_id);
+      continue;
+    }
+    if (change.codes.length == 0) continue;
+    if (paused_) {
+      // As a key does: it resumes, and the game does not see it.
+      paused_ = false;
+      platform_.show_paused(false);
+      continue;
+    }
+    arrived(change.codes);
+    typematic_.pressed(change.key_id, change.codes, wall_now());
+  }
+}
+
 void RealTimeHost::focus_lost() {
   // The release of a held key may go to another window.
   typematic_.release_all();

@@ -13,11 +13,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/common/frame_pipeline.h"
 #include "hosts/common/key_delivery.h"
 #include "hosts/common/key_translation.h"
 #include "hosts/common/pacer.h"
+#include "hosts/common/pad_tracker.h"
 #include "hosts/common/platform.h"
 #include "hosts/common/scripted_keys.h"
 #include "hosts/common/typematic.h"
@@ -57,6 +59,9 @@ class RealTimeHost : public Backend, private PacingHost {
   void key_up(int place);
   // Text typed by the last key down.
   void text(std::string_view utf8);
+  // A game pad's buttons went down or up (pad_tracker.h): a press gives its
+  // codes as a key does, and repeats while held.
+  void pad_changes(const std::vector<PadChange>& changes);
   // The window lost the keyboard: no key is held any more.
   void focus_lost();
   // The player closed the window (or the system asked the program to end).

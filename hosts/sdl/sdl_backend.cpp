@@ -33,12 +33,14 @@ host::RealTimeHost::OwnKey own_key(const SDL_Keysym& key) {
 bool SdlPlatform::open(Machine& machine) {
   if (!window_.open(extras_, machine.game_directory())) return false;
   game_directory_ = &machine.game_directory();
+  pads_.start();
   sound_.open(machine.now());  // without a device the game plays silently
   return true;
 }
 
 void SdlPlatform::close() {
   sound_.close();
+  pads_.stop();
   if (auto state = window_.close()) state_at_close_ = state;
 }
 
@@ -69,7 +71,8 @@ void SdlPlatform::nap(host::WallDuration duration, host::RealTimeHost& host) {
     // Events SDL already holds (of its own making) are taken at once; the
     // display's are read only when it sent some.
     const bool came = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11->nap(ms);
-    read_events(came);
+    // A pad's events come from the pad's device, not from the display.
+    read_events(came || pads_.open_pads() > 0);
   } else {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms) == 1) handle_event(event, host);
@@ -89,7 +92,7 @@ void SdlPlatform::take_events(host::RealTimeHost& host) {
   // would read it again for every event), none when a nap has just read it
   // and, on X11, none when the display has sent nothing (event_reads.h).
   X11Presenter* x11 = window_.x11();
-  if (!events_read_) read_events(!x11 || x11->events_waiting());
+  if (!events_read_) read_events(!x11 || x11->events_waiting() || pads_.open_pads() > 0);
   events_read_ = false;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
@@ -120,8 +123,9 @@ void SdlPlatform::handle_event(const SDL_Event& event, host::RealTimeHost& host)
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
-      host.key_down(key_down_from_sdl(key.scancode, key.sym, key.mod), event.key.repeat != 0,
-                    own_key(key));
+      host::KeyDown down = key_down_from_sdl(key.scancode, key.sym, key.mod);
+      down.layout = layout_signs_from_sdl();
+      host.key_down(down, event.key.repeat != 0, own_key(key));
       break;
     }
     case SDL_KEYUP:
@@ -133,6 +137,7 @@ void SdlPlatform::handle_event(const SDL_Event& event, host::RealTimeHost& host)
       host.text(event.text.text);
       break;
     default:
+      host.pad_changes(pads_.handle(event));
       break;
   }
 }

@@ -13,6 +13,7 @@
 #include "hosts/common/platform.h"
 #include "hosts/common/real_time_host.h"
 #include "hosts/sdl/event_reads.h"
+#include "hosts/sdl/sdl_pads.h"
 #include "hosts/sdl/sdl_sound.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/title_message.h"
@@ -65,6 +66,7 @@ class SdlPlatform : public host::Platform {
   const std::filesystem::path* game_directory_ = nullptr;
   SdlWindow window_;
   SdlSound sound_;
+  SdlPads pads_;  // the game pads, read with the keyboard (started with the window)
   // A nap has just read the display's queue into SDL's.
   bool events_read_ = false;
   EventReads event_reads_;

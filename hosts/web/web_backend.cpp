@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "hosts/common/key_script_writer.h"
+
 // The page's side of the host (site/page.js, object botnimPage).
 // clang-format off
 EM_JS(void, page_draw, (const std::uint32_t* rgba, int x, int y, int w, int h),
@@ -46,6 +48,19 @@ constexpr Nanoseconds feed_horizon = 100 * ms;
 WebBackend::WebBackend(Options options)
     : WebPlatformHolder(options.script.has_value(), options.paced),
       RealTimeHost(platform, std::move(options)) {}
+
+std::string WebBackend::keys_given() const {
+  // A long session tells the latest keys only.
+  constexpr std::size_t told = 16 * 1024;
+  const auto& delivered = key_delivery().delivered();
+  std::string given;
+  for (std::size_t i = delivered.size() > told ? delivered.size() - told : 0; i < delivered.size();
+       ++i) {
+    if (!given.empty()) given += ' ';
+    given += key_token(delivered[i].codes);
+  }
+  return given;
+}
 
 bool WebPlatform::open(Machine& machine) {
   machine_ = &machine;

@@ -14,9 +14,11 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
+#include "hosts/common/pad_tracker.h"
 #include "hosts/common/platform.h"
 #include "hosts/common/real_time_host.h"
 #include "machine/machine.h"
@@ -77,6 +79,20 @@ class WebBackend : private WebPlatformHolder, public host::RealTimeHost {
   void set_presented(std::function<void()> presented) {
     platform.set_presented(std::move(presented));
   }
+  // From the page: a key went down, being `text` (UTF-8, empty when it types
+  // nothing). Gives what it did (KeyAction::Kind).
+  int key_down(const host::KeyDown& key, const char* text) {
+    return static_cast<int>(RealTimeHost::key_down(key, false, OwnKey::none, text ? text : ""));
+  }
+  // From the page: pad `pad` is now in `state`, or has gone.
+  void pad_state(int pad, const host::PadSnapshot& state) { pad_changes(pads_.update(pad, state)); }
+  void pad_gone(int pad) { pad_changes(pads_.forget(pad)); }
+  // The keys the game was given in this run, as a recording writes them
+  // (key_script_writer.h), one space apart: the page's tests read them.
+  std::string keys_given() const;
+
+ private:
+  host::PadTracker pads_;
 };
 
 }  // namespace botnim::web
