@@ -42,6 +42,12 @@ class KeyDelivery {
 
   // Every key delivered so far, in order.
   const std::vector<DeliveredKey>& delivered() const { return delivered_; }
+  // The keys typed ahead, not delivered yet, in order.
+  std::vector<KeyCodes> waiting() const {
+    std::vector<KeyCodes> codes;
+    for (const Waiting& key : waiting_) codes.push_back(key.codes);
+    return codes;
+  }
 
  private:
   struct Waiting {

@@ -54,11 +54,15 @@ std::string WebBackend::keys_given() const {
   constexpr std::size_t told = 16 * 1024;
   const auto& delivered = key_delivery().delivered();
   std::string given;
-  for (std::size_t i = delivered.size() > told ? delivered.size() - told : 0; i < delivered.size();
-       ++i) {
+  auto add = [&given](const host::KeyCodes& codes) {
     if (!given.empty()) given += ' ';
-    given += key_token(delivered[i].codes);
-  }
+    given += key_token(codes);
+  };
+  for (std::size_t i = delivered.size() > told ? delivered.size() - told : 0; i < delivered.size();
+       ++i)
+    add(delivered[i].codes);
+  // Typed ahead: in the keyboard buffer, as a PC's would hold them.
+  for (const host::KeyCodes& codes : key_delivery().waiting()) add(codes);
   return given;
 }
 

@@ -87,8 +87,9 @@ class WebBackend : private WebPlatformHolder, public host::RealTimeHost {
   // From the page: pad `pad` is now in `state`, or has gone.
   void pad_state(int pad, const host::PadSnapshot& state) { pad_changes(pads_.update(pad, state)); }
   void pad_gone(int pad) { pad_changes(pads_.forget(pad)); }
-  // The keys the game was given in this run, as a recording writes them
-  // (key_script_writer.h), one space apart: the page's tests read them.
+  // The keys the game was given in this run, delivered or typed ahead, as a
+  // recording writes them (key_script_writer.h), one space apart: the page's
+  // tests read them.
   std::string keys_given() const;
 
  private:
