@@ -196,4 +196,12 @@ std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError*
   return script;
 }
 
+std::string_view whole_recorded_lines(std::string_view text, bool* cut) {
+  if (cut) *cut = false;
+  if (!text.starts_with(recording_first_line) || text.ends_with('\n')) return text;
+  if (cut) *cut = true;
+  const std::size_t last_break = text.rfind('\n');
+  return last_break == std::string_view::npos ? std::string_view() : text.substr(0, last_break + 1);
+}
+
 }  // namespace botnim

@@ -50,6 +50,18 @@ struct KeyScriptError {
   std::string message() const;
 };
 
+// A recording's first line starts so (key_script_writer.h writes it).
+inline constexpr std::string_view recording_first_line = "# Botling Nim, played in the window";
+
+// A recording is written a line at a time, and one cut short (a full disk,
+// a killed run) may end in part of a line: "wait:1" of "wait:1500 ESC", or
+// "w" of "wait:", which would read as other keys. In the text of a
+// recording (it starts with recording_first_line), a last line without its
+// line break is therefore not whole and is left out; *cut says whether
+// one was. Other scripts (written by hand, given on a command line) are
+// taken as they are.
+std::string_view whole_recorded_lines(std::string_view text, bool* cut);
+
 // Parses a script; on a bad token returns nullopt and fills *error. A line
 // whose first non-blank character is '#' is a comment.
 std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError* error);

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     std::cout << botnim::host::game_link_address(*parsed->link_base, *text) << "\n";
     return 0;
   }
+  for (const auto& note : parsed->notes) std::cerr << "botnim-replay: " << note << "\n";
   try {
     const botnim::ReplayResult result = botnim::run_replay(parsed->options);
     std::cout << result.terminal_output << std::flush;

@@ -105,6 +105,12 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
         std::string text;
         if (const auto failed = read_text_file(value, text))
           return fail("--keys-file: " + failed->message());
+        bool cut = false;
+        text.resize(whole_recorded_lines(text, &cut).size());
+        if (cut)
+          parsed.notes.push_back("--keys-file: " + shown(value) +
+                                 " ends in part of a line (a recording cut short); "
+                                 "that line was left out");
         script_text = std::move(text);
       }
     } else if (arg == "--seed") {
