@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,6 +21,7 @@
 #include "hosts/web/read_aloud.h"
 #include "hosts/web/script_limits.h"
 #include "hosts/web/web_backend.h"
+#include "machine/file_writer.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "machine/speaker_audio.h"
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (scripted) {
-    std::ofstream("/run/trace.txt", std::ios::binary) << trace.str();
+    botnim::write_whole_file("/run/trace.txt", trace.str());
     botnim::write_speaker_wav("/run/run.wav", machine.speaker().signal(), machine.now());
     botnim::write_screen_png("/run/end.png", machine.screen());
   }

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "hosts/common/game_link.h"
+#include "machine/file_writer.h"
 #include "machine/standard_descriptors.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/replay_arguments.h"
 
 int main(int argc, char** argv) {
   botnim::open_closed_standard_descriptors();
+  botnim::remove_temporary_files_on_stop_signals();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string error;
   const auto parsed = botnim::parse_replay_arguments(args, &error);
