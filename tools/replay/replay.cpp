@@ -165,10 +165,10 @@ ReplayResult run_replay(const ReplayOptions& options) {
   else if (trace_file)
     machine.set_trace(&*trace_file);
 
+  ProgramState last_state;
   {
     MachineScope scope(machine);
-    ProgramState own_state;
-    ProgramState& program = options.state ? *options.state : own_state;
+    ProgramState& program = options.state ? *options.state : last_state;
     program = ProgramState{};
     try {
       result.exit_status = run_botling_nim(program).exit_status;
@@ -181,6 +181,12 @@ ReplayResult run_replay(const ReplayOptions& options) {
     }
   }
 
+  // A script without recorded settings reads and writes the directory's
+  // CONFIG.BOT, as the game does; the game gives up on a failed save
+  // silently, and the replay says it.
+  if (const ProgramState& state = options.state ? *options.state : last_state;
+      state.settings_not_saved)
+    result.notes.push_back("the settings were not saved: " + state.settings_not_saved->message());
   result.terminal_output = backend.terminal_output();
   result.final_screen = machine.screen();
   result.virtual_ms = machine.now() / 1'000'000;
