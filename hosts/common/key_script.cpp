@@ -124,6 +124,10 @@ std::string shown_token(std::string_view token) {
 }  // namespace
 
 std::string KeyScriptError::message() const {
+  if (too_many_keys)
+    return "more than " + std::to_string(largest_key_count) + " keys (key token \"" + token +
+           "\", token " + std::to_string(token_number) + ", character " +
+           std::to_string(offset + 1) + ")";
   return "bad key token \"" + token + "\" (token " + std::to_string(token_number) + ", character " +
          std::to_string(offset + 1) + ")";
 }
@@ -188,6 +192,11 @@ std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError*
       const auto found = named_keys().find(name);
       if (found == named_keys().end()) return fail();
       codes = found->second;
+    }
+    if (script.keys.size() >= largest_key_count) {
+      fail();
+      if (error) error->too_many_keys = true;
+      return std::nullopt;
     }
     script.keys.push_back({std::move(codes), pending_wait});
     pending_wait = 0;

@@ -43,10 +43,17 @@ struct KeyScript {
   std::optional<ScriptSettings> settings;
 };
 
+// The most keys one script holds. A key costs some 64 bytes once parsed,
+// and a script of the largest size read (16 MiB) could name 8 million; at
+// this bound a script stays a few tens of megabytes whatever it holds,
+// while a recording of it would be days of play.
+inline constexpr std::size_t largest_key_count = 200'000;
+
 struct KeyScriptError {
   std::string token;             // as shown: at most 40 characters, unprintable bytes as \xNN
   std::size_t token_number = 0;  // 1-based
   std::size_t offset = 0;        // 0-based character offset in the script
+  bool too_many_keys = false;    // the token is a key past largest_key_count
   std::string message() const;
 };
 
