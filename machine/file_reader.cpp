@@ -36,7 +36,10 @@ class RegularFile {
  public:
   explicit RegularFile(const std::filesystem::path& path) {
     struct stat info {};
-#ifdef O_PATH
+// The browser's file system is the page's own memory (no devices, no
+// pipes, no one else's renames), and a file opened with O_PATH there
+// cannot be reopened through /proc/self/fd: every read failed.
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
     const int name = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     if (name < 0) {
       error = read_error(path, errno);

@@ -49,7 +49,10 @@ std::filesystem::path directory_of(const std::filesystem::path& target) {
 // never opened. -1 with errno set when it cannot be; ESTALE when the path
 // now names another file.
 int open_seen_regular_file(const std::filesystem::path& target, const struct stat& seen) {
-#ifdef O_PATH
+// The browser's file system is the page's own memory (no devices, no
+// pipes, no one else's renames), and a file opened with O_PATH there
+// cannot be reopened through /proc/self/fd: every read failed.
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
   const int name = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (name < 0) return -1;
   struct stat now {};
