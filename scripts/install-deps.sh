@@ -9,7 +9,8 @@
 #     --play      building and playing the game (scripts/play.sh)
 #     --test      everything scripts/test.sh builds and runs
 #     --web       the page: emscripten, node (scripts/web.sh)
-#     --web-test  the page's browser tests: npm, Chromium, an X server
+#     --web-test  the page's browser tests: npm, Chromium, Firefox, WebKitGTK,
+#                 an X server, a sound server
 #     --deb       building the Debian package (scripts/build-deb.sh)
 #     --bench     the benchmarks (scripts/bench.sh)
 #     --measure   the window's measurements (scripts/measure.sh)
@@ -35,7 +36,8 @@ test_packages=(
   xvfb xdotool x11-apps x11-utils   # the window in a real X server
   openbox                           # a window manager there: full screen, closing
   imagemagick                       # reading window captures back
-  clang libclang-rt-14-dev          # fuzz targets
+  clang libclang-rt-14-dev          # fuzz targets; the room check built with clang
+  ninja-build                       # the room check built with Ninja
   clang-format                      # the style check
   sox                               # sound checks
   inotify-tools                     # waiting for the game to read its files
@@ -45,9 +47,13 @@ test_packages=(
 )
 # The page is built with emscripten from the native tools' font table and
 # game files; its tests drive Chromium from node, headless, and headed in an
-# X server of their own with real key events.
+# X server of their own with real key events, and the player's cases also in
+# Firefox (over WebDriver BiDi) and WebKitGTK (its MiniBrowser, through
+# WebKitWebDriver), their sound played to a PulseAudio server of the tests'
+# own.
 web_packages=("${tool_packages[@]}" emscripten nodejs)
-web_test_packages=(npm chromium-headless-shell chromium xvfb xdotool)
+web_test_packages=(npm chromium-headless-shell chromium xvfb xdotool
+  firefox-esr webkit2gtk-driver pulseaudio)
 # Their build trees configure the tests too.
 gtest_packages=(libgtest-dev googletest)
 bench_packages=("${gtest_packages[@]}" libbenchmark-dev)
