@@ -77,7 +77,9 @@
 
   const params = new URLSearchParams(location.search);
   const scriptText = params.get('keys');
-  let scripted = scriptText !== null;
+  // A game link (replay-player.js): the program checks and plays it.
+  const gameLink = params.get('game');
+  let scripted = scriptText !== null || gameLink !== null;
   const args = [];
   let refusal = null;
   const controlled = controlCharacterParameter(params);
@@ -86,7 +88,8 @@
   } else if (controlled) {
     refusal = controlled;
   } else if (scripted) {
-    args.push('--keys', scriptText);
+    if (scriptText !== null) args.push('--keys', scriptText);
+    if (gameLink !== null) args.push('--game', gameLink);
     if (params.has('seed')) args.push('--seed', params.get('seed'));
     // Played at the game's pace when it can be watched; a hidden page or
     // fast=1 runs it as fast as it goes.
@@ -543,6 +546,8 @@
       setState('ended');
       offerPlayAgain(wasScripted ? 'The scripted run has finished.' : 'Botling Nim has ended.');
     },
+    // Ends the program's nap at once (the replay player's controls).
+    wake: wakeProgram,
     // For tests and tools.
     screenshot,
     soundReport() { return { ...report, sent, paused }; },

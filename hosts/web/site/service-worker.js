@@ -8,7 +8,7 @@
 
 const CACHE = 'botling-nim';
 const SITE = ['./', 'index.html', 'page.css', 'page.js', 'key-table.js', 'speaker-worklet.js',
-  'botnim.js', 'botnim.wasm', 'botnim.data', 'manifest.webmanifest', 'icon-32.png',
+  'replay-player.js', 'botnim.js', 'botnim.wasm', 'botnim.data', 'manifest.webmanifest', 'icon-32.png',
   'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
