@@ -110,6 +110,9 @@ void WebBackend::note_script_keys(Machine& machine) {
 
 void WebBackend::replay_step(Machine& machine) {
   ReplayPlayer& player = *options_.player;
+  // A moment sought may come before the program opens its display: the
+  // screen is shown from there on all the same.
+  machine_ = &machine;
   for (;;) {
     const Nanoseconds now = machine.now();
     if (player.must_restart(now)) throw RestartReplay{};

@@ -77,14 +77,17 @@
 
   const params = new URLSearchParams(location.search);
   const scriptText = params.get('keys');
-  // A game link (replay-player.js): the program checks and plays it.
-  const gameLink = params.get('game');
+  // A game link (replay-player.js) is the address's fragment, #game=TEXT,
+  // which no server sees; the program checks it and plays it.
+  const fragment = new URLSearchParams(location.hash.slice(1));
+  const gameLink = location.hash.length > LONGEST_ADDRESS ? null : fragment.get('game');
   let scripted = scriptText !== null || gameLink !== null;
   const args = [];
   let refusal = null;
-  const controlled = controlCharacterParameter(params);
-  if (location.search.length > LONGEST_ADDRESS) {
-    refusal = `The address is too long (${location.search.length} characters, at most ${LONGEST_ADDRESS}).`;
+  const controlled = controlCharacterParameter(params) || controlCharacterParameter(fragment);
+  const addressLength = Math.max(location.search.length, location.hash.length);
+  if (addressLength > LONGEST_ADDRESS) {
+    refusal = `The address is too long (${addressLength} characters, at most ${LONGEST_ADDRESS}).`;
   } else if (controlled) {
     refusal = controlled;
   } else if (scripted) {

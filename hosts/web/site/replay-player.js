@@ -25,6 +25,14 @@
   };
   window.botnimReplay = replay;
 
+  // Another game link opened in this page (the fragment changed): the page
+  // starts again with it.
+  const gameIn = (hash) => new URLSearchParams(hash.slice(1)).get('game');
+  let linkShown = gameIn(location.hash);
+  window.addEventListener('hashchange', () => {
+    if (gameIn(location.hash) !== linkShown) location.reload();
+  });
+
   let controls = null;
   let playButton, backButton, nextButton, timeline, speed, takeButton, where;
   let seekStarted = 0;
