@@ -1,9 +1,9 @@
 // The page's replay player, apart from the page: where a seek leads (on in
 // the same run, or from the start again), when a take-over happens, and the
 // replay's clock at each speed.
-#include "hosts/web/replay_player.h"
-
 #include <gtest/gtest.h>
+
+#include "hosts/web/replay_player.h"
 
 namespace botnim::web {
 namespace {

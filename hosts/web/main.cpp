@@ -17,11 +17,11 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <vector>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/common/game_link.h"
 #include "hosts/common/key_script.h"
@@ -126,8 +126,7 @@ struct RunEnd {
 RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs) {
   const bool scripted = options.script.has_value();
   botnim::MemoryFiles settings_held;
-  if (scripted)
-    settings_held.hold(botnim::settings_file_name, scripted_settings(*options.script));
+  if (scripted) settings_held.hold(botnim::settings_file_name, scripted_settings(*options.script));
 
   botnim::web::WebBackend backend(std::move(options));
   the_backend = &backend;
@@ -282,8 +281,9 @@ EMSCRIPTEN_KEEPALIVE void botnim_replay_seek(double ms) {
   if (the_player) the_player->seek(static_cast<botnim::virtual_time::Nanoseconds>(ms * 1e6));
 }
 EMSCRIPTEN_KEEPALIVE void botnim_replay_speed(double rate) {
-  if (the_player) the_player->set_rate(rate, static_cast<botnim::virtual_time::Nanoseconds>(
-                                                 emscripten_get_now() * 1e6));
+  if (the_player)
+    the_player->set_rate(
+        rate, static_cast<botnim::virtual_time::Nanoseconds>(emscripten_get_now() * 1e6));
 }
 EMSCRIPTEN_KEEPALIVE void botnim_replay_take_over() {
   if (the_player) the_player->take_over();
@@ -335,9 +335,9 @@ int main(int argc, char** argv) {
       return 2;
     }
     options.time_limit_ms = botnim::web::longest_scripted_run_ms;
-    options.clock_seconds =
-        options.script->seed ? *options.script->seed
-                             : static_cast<std::uint32_t>(emscripten_get_now() / 1000);
+    options.clock_seconds = options.script->seed
+                                ? *options.script->seed
+                                : static_cast<std::uint32_t>(emscripten_get_now() / 1000);
     options.paced = !args.fast;
     return play_replay(std::move(options));
   }

@@ -165,8 +165,7 @@ void WebBackend::take_over(Machine& machine) {
 
 bool WebBackend::sound_allowed() const {
   const ReplayPlayer* player = options_.player;
-  return !player || player->taken_over() ||
-         (!seeking_ && !player->paused() && player->rate() == 1);
+  return !player || player->taken_over() || (!seeking_ && !player->paused() && player->rate() == 1);
 }
 
 host::WakeTimes WebBackend::wake_times() {
