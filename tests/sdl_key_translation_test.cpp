@@ -4,6 +4,7 @@
 
 #include "hosts/common/key_translation.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "machine/cp437_code_points.h"
 
 namespace botnim::host {
 
@@ -63,11 +64,14 @@ TEST(SdlKeyTranslation, KeysThatTypeNoCharacterGiveTheirPcCodes) {
       {"PgDn", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 0, codes(0xE0, 81)},
       {"Ins", SDL_SCANCODE_INSERT, SDLK_INSERT, 0, codes(0xE0, 82)},
       {"Del", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NUM, codes(0xE0, 83)},
-      // The keypad's cursor keys, Num Lock off, have no 0xE0 prefix.
-      {"keypad 8 as Up", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, codes(0, 72)},
+      // The keypad's digits are the game's digits, Num Lock on or off; its
+      // period, Num Lock off, is Del without the 0xE0 prefix.
+      {"keypad 8, Num Lock off", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, codes('8')},
       {"keypad . as Del", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 0, codes(0, 83)},
-      {"Shift reverses Num Lock", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM | KMOD_LSHIFT,
-       codes(0, 75)},
+      {"keypad 4 with Shift", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM | KMOD_LSHIFT, codes('4')},
+      {"keypad digit, Num Lock on", SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NUM, codes('2')},
+      // The digit row by place: AZERTY's key marked 1 types '&'.
+      {"AZERTY 1", SDL_SCANCODE_1, SDLK_AMPERSAND, 0, codes('1')},
       // Alt+letter follows the layout's letter; AZERTY has A where US has Q.
       {"Alt+A", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, codes(0, 30)},
       {"Alt+M", SDL_SCANCODE_M, SDLK_m, KMOD_LALT, codes(0, 50)},
@@ -94,8 +98,6 @@ TEST(SdlKeyTranslation, CharactersWindowCommandsAndModifiers) {
       {"Space", SDL_SCANCODE_SPACE, SDLK_SPACE, 0, kind(KeyAction::Kind::text_follows)},
       {"keypad +", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, 0, kind(KeyAction::Kind::text_follows)},
       {"Shift+= types +", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT,
-       kind(KeyAction::Kind::text_follows)},
-      {"keypad digit, Num Lock on", SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NUM,
        kind(KeyAction::Kind::text_follows)},
       // The right Alt is AltGr on many layouts: AltGr+Q types @ on German.
       {"AltGr+Q", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, kind(KeyAction::Kind::text_follows)},
@@ -139,6 +141,35 @@ TEST(SdlKeyTranslation, TextBecomesCodePage437Codes) {
       {"\x7F", {}},  // control characters are not typed
   };
   for (const TextCase& c : cases) EXPECT_EQ(translate_text(c.text), c.expected) << c.text;
+}
+
+// Typed text goes back through the table the font is drawn from: every code a
+// layout can type comes back as itself, the box-drawing block not at all.
+TEST(KeyTranslation, TypedTextIsTheScreensOwnCodePage) {
+  auto utf8 = [](std::uint32_t c) {
+    std::string out;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+  };
+  for (int code = 32; code < 256; ++code) {
+    if (code == 127) continue;
+    const std::string text = utf8(cp437_code_points[static_cast<std::size_t>(code)]);
+    const std::vector<std::uint8_t> expected =
+        code >= 176 && code < 224 ? std::vector<std::uint8_t>{}
+                                  : std::vector<std::uint8_t>{static_cast<std::uint8_t>(code)};
+    EXPECT_EQ(translate_text(text), expected) << code;
+  }
+  // The graphics shown for control codes are not typed as those codes.
+  EXPECT_TRUE(translate_text(utf8(cp437_code_points[1])).empty());
 }
 
 }  // namespace

@@ -1,17 +1,14 @@
 #include "hosts/common/game_file_target.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <vector>
 
+#include "machine/text_format.h"
+
 namespace botnim::host {
 
 namespace {
-
-bool same_name_ignoring_case(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && ::strcasecmp(a.c_str(), b.c_str()) == 0;
-}
 
 struct FileIdentity {
   dev_t device;
@@ -37,7 +34,7 @@ std::optional<std::string> game_file_named_by(const std::filesystem::path& path,
       path.has_parent_path() ? path.parent_path() : std::filesystem::path("."), ignored);
   if (parent == game) {
     for (const std::string& name : game_files)
-      if (same_name_ignoring_case(path.filename().string(), name)) return "the game's " + name;
+      if (same_ignoring_case(path.filename().string(), name)) return "the game's " + name;
   }
   const auto id = identity_of(path);
   if (!id) return std::nullopt;
@@ -45,7 +42,7 @@ std::optional<std::string> game_file_named_by(const std::filesystem::path& path,
   for (std::filesystem::directory_iterator it(game, ignored), end; !ignored && it != end;
        it.increment(ignored)) {
     for (const std::string& name : game_files) {
-      if (!same_name_ignoring_case(it->path().filename().string(), name)) continue;
+      if (!same_ignoring_case(it->path().filename().string(), name)) continue;
       const auto file = identity_of(it->path());
       if (file && file->device == id->device && file->inode == id->inode)
         return std::string("one of the game's files under another name");

@@ -10,6 +10,7 @@
 
 (function () {
   const SETTINGS_KEY = 'botling-nim/CONFIG.BOT';
+  const SHOTS_KEY = 'botling-nim/screenshots';
   const LONGEST_ADDRESS = 10000;
   const SAMPLE_RATE = 48000;
   const LINES_KEPT = 20;
@@ -76,16 +77,22 @@
 
   const params = new URLSearchParams(location.search);
   const scriptText = params.get('keys');
-  let scripted = scriptText !== null;
+  // A game link (replay-player.js) is the address's fragment, #game=TEXT,
+  // which no server sees; the program checks it and plays it.
+  const fragment = new URLSearchParams(location.hash.slice(1));
+  const gameLink = location.hash.length > LONGEST_ADDRESS ? null : fragment.get('game');
+  let scripted = scriptText !== null || gameLink !== null;
   const args = [];
   let refusal = null;
-  const controlled = controlCharacterParameter(params);
-  if (location.search.length > LONGEST_ADDRESS) {
-    refusal = `The address is too long (${location.search.length} characters, at most ${LONGEST_ADDRESS}).`;
+  const controlled = controlCharacterParameter(params) || controlCharacterParameter(fragment);
+  const addressLength = Math.max(location.search.length, location.hash.length);
+  if (addressLength > LONGEST_ADDRESS) {
+    refusal = `The address is too long (${addressLength} characters, at most ${LONGEST_ADDRESS}).`;
   } else if (controlled) {
     refusal = controlled;
   } else if (scripted) {
-    args.push('--keys', scriptText);
+    if (scriptText !== null) args.push('--keys', scriptText);
+    if (gameLink !== null) args.push('--game', gameLink);
     if (params.has('seed')) args.push('--seed', params.get('seed'));
     // Played at the game's pace when it can be watched; a hidden page or
     // fast=1 runs it as fast as it goes.
@@ -215,13 +222,21 @@
   }
 
   // ---- Screenshots: the 320x200 screen as a PNG download ----
+  // Numbered as the window numbers its own (botnim-0001.png, ...): the count
+  // is kept with the settings, since a page cannot see its downloads.
+  function nextScreenshotName() {
+    let last = 0;
+    try { last = Number.parseInt(localStorage.getItem(SHOTS_KEY) || '0', 10) || 0; } catch (error) { /* unkept */ }
+    const number = last >= 9999 || last < 0 ? 1 : last + 1;
+    keep(SHOTS_KEY, String(number));
+    return `botnim-${String(number).padStart(4, '0')}.png`;
+  }
   function screenshot() {
     canvas.toBlob((blob) => {
       if (!blob) return;
-      const stamp = new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = `botnim-${stamp}.png`;
+      link.download = nextScreenshotName();
       document.body.appendChild(link);
       link.click();
       link.remove();
@@ -236,11 +251,11 @@
     else if (gameArea.requestFullscreen) gameArea.requestFullscreen().catch(() => {});
   }
 
-  // ---- Settings: CONFIG.BOT's six bytes in localStorage ----
+  // ---- Settings: CONFIG.BOT's bytes in localStorage, as hex ----
   function storedSettings() {
     try {
       const hex = localStorage.getItem(SETTINGS_KEY);
-      if (!hex || !/^[0-9a-f]{12}$/.test(hex)) return null;
+      if (!hex || !/^([0-9a-f]{2})+$/.test(hex)) return null;
       return Uint8Array.from(hex.match(/../g), (h) => parseInt(h, 16));
     } catch (error) {
       return null;  // storage refused (private mode): the shipped file serves
@@ -266,8 +281,9 @@
   // What a quit would save, taken from the running program.
   function saveLiveSettings() {
     if (scripted || body.dataset.state !== 'running' || !Module._botnim_live_settings) return;
-    const at = Module._malloc(6);
-    if (Module._botnim_live_settings(at)) storeSettings(HEAPU8.slice(at, at + 6));
+    const size = Module._botnim_settings_size();
+    const at = Module._malloc(size);
+    if (Module._botnim_live_settings(at)) storeSettings(HEAPU8.slice(at, at + size));
     Module._free(at);
   }
 
@@ -326,7 +342,9 @@
       const size = lengthBytesUTF8(text) + 1;
       const at = Module.stackAlloc(size);
       stringToUTF8(text, at, size);
-      action = Module._botnim_key_down(position, layoutLetter(key), modifiers, at);
+      const layout = botnimKeyboardLayout.current();
+      action = Module._botnim_key_down(position, layoutLetter(key), modifiers, at,
+        layout.atMinus, layout.atEquals, layout.elsewhere);
     } finally {
       Module.stackRestore(stack);
     }
@@ -347,10 +365,24 @@
     if (Module._botnim_key_up) Module._botnim_key_up(position);
   }
 
+  // Game pads: the program reads them as the window does (gamepads.js).
+  botnimGamepads.connect({
+    state(index, [buttons, leftTrigger, rightTrigger, x, y]) {
+      if (!Module._botnim_pad || body.dataset.state !== 'running') return;
+      Module._botnim_pad(index, buttons, leftTrigger, rightTrigger, x, y);
+      wakeProgram();
+      startSoundQuietly();
+    },
+    gone(index) { if (Module._botnim_pad_gone) Module._botnim_pad_gone(index); },
+    ended: () => body.dataset.state === 'ended' && !againButton.hidden,
+    playAgain: () => againButton.click(),
+  });
+
   let printScreenDown = false;
   window.addEventListener('keydown', (event) => {
     held.add(event.code);
-    if (event.metaKey) return;
+    // A key with Ctrl or Meta held is the browser's (zoom, tabs, copy).
+    if (event.ctrlKey || event.metaKey) return;
     const target = event.target;
     // A focused button takes its own Enter and Space.
     if (target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
@@ -533,6 +565,8 @@
       setState('ended');
       offerPlayAgain(wasScripted ? 'The scripted run has finished.' : 'Botling Nim has ended.');
     },
+    // Ends the program's nap at once (the replay player's controls).
+    wake: wakeProgram,
     // For tests and tools.
     screenshot,
     soundReport() { return { ...report, sent, paused }; },
