@@ -239,7 +239,8 @@ void write_huge_grey_png(const fs::path& path) {
 }
 
 TEST(SpritePngLimits, AHugePictureIsRefusedByItsHeaderBeforeItIsDecoded) {
-  const fs::path dir = fs::temp_directory_path() / ("botnim_huge_png_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("botnim_huge_png_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   write_huge_grey_png(dir / "huge.png");
   ASSERT_LT(fs::file_size(dir / "huge.png"), 1u << 20);

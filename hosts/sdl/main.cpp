@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
     std::error_code failed;
     std::filesystem::current_path(*options->directory, failed);
     if (failed)
-      return usage_error("--dir: cannot enter \"" +
-                         botnim::host::shown_argument(options->directory->string()) +
-                         "\": " + failed.message());
+      return usage_error("--dir: cannot enter " +
+                         botnim::host::shown_argument(options->directory->string()) + ": " +
+                         failed.message());
   }
 
   // The window opens as the player last left it, unless told otherwise.
