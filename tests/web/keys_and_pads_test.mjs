@@ -167,6 +167,16 @@ test('a pad plays the menu, a whole game, Play again, a cancel and the quit', as
   await tap([LB, DOWN], '7');
   await tap([LT], '-');
   await tap([RT], '+');
+  // Held, a button repeats as a held key does: after half a second, then
+  // ten times a second.
+  await page.evaluate(() => window.setPad(0, [13]));
+  await page.waitForTimeout(1100);
+  await page.evaluate(() => window.setPad(0, []));
+  await page.waitForTimeout(300);
+  const afterHold = await given(page);
+  const repeats = afterHold.slice(expected.length).trim().split(' ');
+  assert.ok(repeats.length >= 4 && repeats.every((k) => k === '3'), `held down gave: ${repeats}`);
+  expected = afterHold;
   // A second pad plays as well; the stick works as the D-pad. Player 1
   // takes row 1 after choosing the row again, Player 2 row 2, and Player 1
   // the last row and wins.
