@@ -21,6 +21,8 @@ EM_JS(void, page_audio_idle, (int idle), { botnimPage.audioIdle(idle !== 0); });
 EM_JS(void, page_audio_active, (int active), { botnimPage.audioActive(active !== 0); });
 EM_JS(double, page_clock_seconds, (), { return Math.floor(Date.now() / 1000); });
 EM_ASYNC_JS(void, page_nap, (double ms), { await botnimPage.nap(ms); });
+EM_JS(void, page_replay_stands, (double ms, int paused), { botnimReplay.stands(ms, paused !== 0); });
+EM_JS(void, page_replay_taken_over, (double ms), { botnimReplay.tookOver(ms); });
 // clang-format on
 
 namespace botnim::web {
@@ -46,65 +48,181 @@ constexpr Nanoseconds feed_horizon = 100 * ms;
 }  // namespace
 
 WebBackend::WebBackend(Options options)
-    : WebPlatformHolder(options.script.has_value(), options.paced),
-      RealTimeHost(platform, std::move(options)) {}
-
-std::string WebBackend::keys_given() const {
-  // A long session tells the latest keys only.
-  constexpr std::size_t told = 16 * 1024;
-  const auto& delivered = key_delivery().delivered();
-  std::string given;
-  auto add = [&given](const host::KeyCodes& codes) {
-    if (!given.empty()) given += ' ';
-    given += key_token(codes);
-  };
-  for (std::size_t i = delivered.size() > told ? delivered.size() - told : 0; i < delivered.size();
-       ++i)
-    add(delivered[i].codes);
-  // Typed ahead: in the keyboard buffer, as a PC's would hold them.
-  for (const host::KeyCodes& codes : key_delivery().waiting()) add(codes);
-  return given;
+    : options_(std::move(options)), rgba_(static_cast<std::size_t>(screen_width) * screen_height) {
+  if (options_.script) script_.emplace(*options_.script);
 }
 
-bool WebPlatform::open(Machine& machine) {
+bool WebBackend::open_display(Machine& machine) {
   machine_ = &machine;
-  rgba_.assign(static_cast<std::size_t>(screen_width) * screen_height, 0);
+  if (options_.player) options_.player->run_started();
+  seeking_ = options_.player && options_.player->seeking(machine.now());
+  pacer_.set_paced(options_.paced);
+  pacer_.start(machine.now(), wall_now());
+  present(true);
   return true;
 }
 
-void WebPlatform::print(std::string_view text) { page_terminal(std::string(text).c_str()); }
+void WebBackend::close_display(Machine&) {
+  // The canvas keeps the last screen the program drew.
+  present(true);
+}
 
-std::uint32_t WebPlatform::clock_seconds() {
+void WebBackend::print_to_terminal(std::string_view text) {
+  if (text.empty()) return;
+  page_terminal(std::string(text).c_str());
+}
+
+std::uint32_t WebBackend::clock_seconds() {
+  if (script_) return options_.clock_seconds;  // also once a player has taken over
   return static_cast<std::uint32_t>(page_clock_seconds());
 }
 
-std::optional<Nanoseconds> WebPlatform::longest_busy_spell() const { return busy_spell; }
-
-host::WallTime WebPlatform::wall_now() {
-  return static_cast<host::WallTime>(emscripten_get_now() * 1'000'000.0);
+void WebBackend::poll_keys(Machine& machine) {
+  if (!scripted()) return;
+  script_->poll_keys(machine);
+  note_script_keys(machine);
 }
 
-void WebPlatform::nap(host::WallDuration duration, host::RealTimeHost&) {
+void WebBackend::wait_for_key(Machine& machine) {
+  if (scripted()) {
+    script_->wait_for_key(machine);
+    note_script_keys(machine);
+  } else {
+    pacer_.wait_for_key(machine, *this);
+  }
+}
+
+void WebBackend::key_read(Machine& machine) {
+  if (scripted()) script_->key_read(machine);
+}
+
+void WebBackend::time_advanced(Machine& machine) {
+  if (scripted() && options_.time_limit_ms &&
+      machine.now() > virtual_time::from_milliseconds(*options_.time_limit_ms))
+    throw MachineStop{MachineStop::Reason::time_limit};
+  if (options_.player) replay_step(machine);
+  pacer_.keep_in_step(machine.now(), *this);
+}
+
+void WebBackend::note_script_keys(Machine& machine) {
+  if (!options_.player || taken_over_) return;
+  for (; keys_noted_ < script_->keys_delivered(); ++keys_noted_)
+    options_.player->key_arrived(keys_noted_, machine.now());
+}
+
+void WebBackend::replay_step(Machine& machine) {
+  ReplayPlayer& player = *options_.player;
+  // A moment sought may come before the program opens its display: the
+  // screen is shown from there on all the same.
+  machine_ = &machine;
+  for (;;) {
+    const Nanoseconds now = machine.now();
+    if (player.must_restart(now)) throw RestartReplay{};
+    if (player.arrive(now)) {
+      // The moment sought: shown as a straight replay shows it, and played
+      // on from here at the game's pace (or held, when paused).
+      seeking_ = false;
+      present(true);
+      pacer_.set_paced(options_.paced);
+      pacer_.start(now, wall_now());
+      page_replay_stands(static_cast<double>(now) / 1e6, player.paused() ? 1 : 0);
+    }
+    seeking_ = player.seeking(now);
+    pacer_.set_paced(options_.paced && !seeking_);
+    if (seeking_) return;
+    if (player.take_over_asked()) {
+      player.set_rate(1, real_now());
+      player.take_over_due();
+      take_over(machine);
+      return;
+    }
+    if (!player.paused()) {
+      if (held_) {
+        held_ = false;
+        pacer_.start(now, wall_now());
+        page_replay_stands(static_cast<double>(now) / 1e6, 0);
+      }
+      return;
+    }
+    if (!held_) {
+      held_ = true;
+      present(true);
+      page_replay_stands(static_cast<double>(now) / 1e6, 1);
+    }
+    // Paused: the screen stands until the page asks for more (a key of
+    // the page's controls ends the nap at once).
+    service();
+    page_nap(static_cast<double>(host::Pacer::longest_nap) / 1e6);
+  }
+}
+
+void WebBackend::take_over(Machine& machine) {
+  script_->drop_rest();
+  taken_over_ = true;
+  held_ = false;
+  options_.time_limit_ms.reset();
+  pacer_.start(machine.now(), wall_now());
+  page_replay_taken_over(static_cast<double>(machine.now()) / 1e6);
+}
+
+bool WebBackend::sound_allowed() const {
+  const ReplayPlayer* player = options_.player;
+  return !player || player->taken_over() || (!seeking_ && !player->paused() && player->rate() == 1);
+}
+
+host::WakeTimes WebBackend::wake_times() {
+  host::WakeTimes due;
+  // The pacer keeps the replay's clock (the wall's, at the replay's speed).
+  auto on_clock = [this](std::optional<Nanoseconds> real) -> std::optional<Nanoseconds> {
+    if (!real || !options_.player) return real;
+    return options_.player->clock(*real);
+  };
+  if (machine_) due.held_frame = on_clock(frames_.held_until(machine_->screen()));
+  due.key_repeat = on_clock(typematic_.next_due());
+  due.sound_running = audio_was_running_ && sounding_;
+  return due;
+}
+
+std::optional<Nanoseconds> WebBackend::longest_busy_spell() const { return busy_spell; }
+
+Nanoseconds WebBackend::real_now() {
+  return static_cast<Nanoseconds>(emscripten_get_now() * 1'000'000.0);
+}
+
+Nanoseconds WebBackend::wall_now() {
+  return options_.player ? options_.player->clock(real_now()) : real_now();
+}
+
+void WebBackend::nap(Nanoseconds duration) {
+  if (options_.player) duration = options_.player->real_length(duration);
   page_nap(static_cast<double>(duration) / 1'000'000.0);
 }
 
-void WebPlatform::feed_sound(Machine& machine, Nanoseconds at_wall) {
-  SpeakerSignal& signal = machine.speaker().signal();
+void WebBackend::service() {
+  if (!machine_) return;
+  const Nanoseconds wall = real_now();
+  while (auto codes = typematic_.due(wall)) push_codes(*codes);
+  feed_sound();
+  present(false);
+}
+
+void WebBackend::feed_sound() {
+  SpeakerSignal& signal = machine_->speaker().signal();
   // Virtual time runs ahead of the wall by up to a whole tick (224 ms at the
   // slowest speed); the feed would take that lead for a stalled device and
   // skip. It is told of no more than it could queue.
-  const Nanoseconds now = std::min(machine.now(), at_wall + feed_horizon);
-  const bool running = paced_ && page_audio_running() != 0;
+  const Nanoseconds now = std::min(machine_->now(), pacer_.virtual_at(wall_now()) + feed_horizon);
+  const bool running = options_.paced && sound_allowed() && page_audio_running() != 0;
   if (running && !audio_was_running_) {
     // The sound starts (the first key or tap): from a moment ago on. A
     // scripted run keeps the speaker's whole history for its sound file.
     audio_feed_.emplace(
         std::max<Nanoseconds>(0, now - sound_delay),
-        scripted_ ? host::AudioFeed::Played::kept : host::AudioFeed::Played::forgotten);
+        script_ ? host::AudioFeed::Played::kept : host::AudioFeed::Played::forgotten);
   }
   audio_was_running_ = running;
   if (!running) {
-    if (!scripted_) signal.discard_before(now);
+    if (!script_) signal.discard_before(now);
     return;
   }
   audio_feed_->feed(signal, now, *this);
@@ -121,33 +239,104 @@ void WebPlatform::feed_sound(Machine& machine, Nanoseconds at_wall) {
 
 // Reported short by the extra depth (below zero when the queue is shallow),
 // so the feed, which tops up to its own 30 ms, keeps the deeper queue.
-std::int64_t WebPlatform::queued_samples() {
+std::int64_t WebBackend::queued_samples() {
   return static_cast<std::int64_t>(page_audio_queued()) - extra_queue;
 }
 
-void WebPlatform::queue(std::span<const std::int16_t> samples) {
+void WebBackend::queue(std::span<const std::int16_t> samples) {
   page_audio(samples.data(), static_cast<int>(samples.size()));
 }
 
-void WebPlatform::paint(const CgaScreen& screen, const host::Frame& frame, host::WallTime) {
-  std::array<std::uint32_t, 4> lookup{};
-  for (std::size_t i = 0; i < 4; ++i)  // bytes R, G, B, A in memory
-    lookup[i] = 0xFF000000u | (std::uint32_t{frame.colours[i].b} << 16) |
-                (std::uint32_t{frame.colours[i].g} << 8) | std::uint32_t{frame.colours[i].r};
-  // Only what changed goes to the canvas: a browser without a GPU
-  // composites a canvas's changed part in software, which for the whole
-  // scaled screen costs milliseconds a frame.
-  const auto& pixels = screen.pixels();
-  for (const host::Rectangle& r : frame.changed) {
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      const std::size_t row = static_cast<std::size_t>(y) * screen_width;
-      for (int x = r.x; x < r.x + r.w; ++x) {
-        const std::size_t i = row + static_cast<std::size_t>(x);
-        rgba_[i] = lookup[pixels[i] & 3];
+void WebBackend::present(bool whole) {
+  if (!machine_ || seeking_) return;
+  const CgaScreen& screen = machine_->screen();
+  const Nanoseconds wall = real_now();
+  if (whole) frames_.redraw();
+  if (frames_.due(screen, wall)) {
+    const host::Frame& frame = frames_.take(screen, wall);
+    std::array<std::uint32_t, 4> lookup{};
+    for (std::size_t i = 0; i < 4; ++i)  // bytes R, G, B, A in memory
+      lookup[i] = 0xFF000000u | (std::uint32_t{frame.colours[i].b} << 16) |
+                  (std::uint32_t{frame.colours[i].g} << 8) | std::uint32_t{frame.colours[i].r};
+    // Only what changed goes to the canvas: a browser without a GPU
+    // composites a canvas's changed part in software, which for the whole
+    // scaled screen costs milliseconds a frame.
+    const auto& pixels = screen.pixels();
+    for (const host::Rectangle& r : frame.changed) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * screen_width;
+        for (int x = r.x; x < r.x + r.w; ++x) {
+          const std::size_t i = row + static_cast<std::size_t>(x);
+          rgba_[i] = lookup[pixels[i] & 3];
+        }
       }
+      page_draw(rgba_.data(), r.x, r.y, r.w, r.h);
     }
-    page_draw(rgba_.data(), r.x, r.y, r.w, r.h);
   }
+  if (presented_) presented_();
+}
+
+void WebBackend::push_codes(host::KeyCodes codes) {
+  if (!machine_ || !machine_->keys().push(codes)) return;
+  // A long session keeps the latest keys only.
+  constexpr std::size_t kept = 64 * 1024;
+  if (keys_given_.size() > kept) keys_given_.erase(0, keys_given_.find(' ', kept / 2) + 1);
+  if (!keys_given_.empty()) keys_given_ += ' ';
+  keys_given_ += key_token(codes);
+}
+
+int WebBackend::key_down(const host::KeyDown& key, const char* text) {
+  using Kind = host::KeyAction::Kind;
+  if (scripted()) return static_cast<int>(Kind::ignore);  // the script plays alone
+  const host::KeyAction action = host::translate_key_down(key);
+  const int scancode = key.place;
+  switch (action.kind) {
+    case Kind::codes:
+      push_codes(action.codes);
+      typematic_.pressed(scancode, action.codes, real_now());
+      return static_cast<int>(Kind::codes);
+    case Kind::text_follows: {
+      // The page knows the character at once (the key's `key`).
+      const std::vector<std::uint8_t> codes = host::translate_text(text ? text : "");
+      for (const std::uint8_t code : codes) push_codes(host::KeyCodes::character(code));
+      if (codes.size() == 1)
+        typematic_.pressed(scancode, host::KeyCodes::character(codes[0]), real_now());
+      else
+        typematic_.release_all();
+      return static_cast<int>(codes.empty() ? Kind::ignore : Kind::codes);
+    }
+    default:
+      return static_cast<int>(action.kind);
+  }
+}
+
+void WebBackend::key_up(int place) { typematic_.released(place); }
+
+namespace {
+
+void apply(const std::vector<host::PadChange>& changes, host::Typematic& typematic,
+           virtual_time::Nanoseconds wall, const std::function<void(host::KeyCodes)>& push) {
+  for (const host::PadChange& change : changes) {
+    if (!change.down) {
+      typematic.released(change.key_id);
+    } else if (change.codes.length != 0) {
+      push(change.codes);
+      typematic.pressed(change.key_id, change.codes, wall);
+    }
+  }
+}
+
+}  // namespace
+
+void WebBackend::pad_state(int pad, const host::PadSnapshot& state) {
+  if (script_) return;  // the script plays alone
+  apply(pads_.update(pad, state), typematic_, wall_now(),
+        [this](host::KeyCodes codes) { push_codes(codes); });
+}
+
+void WebBackend::pad_gone(int pad) {
+  apply(pads_.forget(pad), typematic_, wall_now(),
+        [this](host::KeyCodes codes) { push_codes(codes); });
 }
 
 }  // namespace botnim::web

@@ -1,99 +1,127 @@
 #pragma once
-// The browser as the machine's backend: the real-time core
-// (hosts/common/real_time_host.h) over the page's platform calls. WebPlatform
-// is the CGA screen on the page's canvas, the page's clock, the PC speaker's
-// sound through an AudioWorklet, and naps as Asyncify sleeps, during which
-// the browser shows frames and the page's keys arrive (they reach the core
-// through the functions main exports to the page). The program runs on the
-// page's one thread.
+// The browser: the CGA screen on the page's canvas, the page's keyboard and
+// on-screen keys, the PC speaker's sound through an AudioWorklet, and the
+// window's pacing of the virtual clock. The program runs on the page's one
+// thread; while virtual time runs ahead of the wall clock the host yields
+// to the browser (an Asyncify nap that a key press ends early), and that is
+// when frames are shown, keys arrive and the sound is fed.
 //
 // A scripted run plays a key script exactly as the headless machine does
 // (the same keys at the same virtual times, so the same trace and sound),
 // paced to the wall clock so it can be watched, or as fast as it goes.
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
+#include "hosts/common/frame_pipeline.h"
+#include "hosts/common/key_translation.h"
+#include "hosts/common/pacer.h"
 #include "hosts/common/pad_tracker.h"
-#include "hosts/common/platform.h"
-#include "hosts/common/real_time_host.h"
+#include "hosts/common/scripted_keys.h"
+#include "hosts/common/typematic.h"
+#include "hosts/web/replay_player.h"
 #include "machine/machine.h"
 
 namespace botnim::web {
 
-class WebPlatform : public host::Platform, private host::AudioSink {
+class WebBackend : public Backend, private host::PacingHost, private host::AudioSink {
  public:
-  WebPlatform(bool scripted, bool paced) : scripted_(scripted), paced_(paced) {}
+  struct Options {
+    std::optional<KeyScript> script;            // a scripted run
+    std::uint32_t clock_seconds = 0;            // the scripted run's clock
+    bool paced = true;                          // false: a scripted run as fast as it goes
+    std::optional<std::int64_t> time_limit_ms;  // a scripted run stops there
+    // A game link's replay: the player's controls (seeks, pauses, speeds,
+    // taking over), which outlive the run. May throw RestartReplay.
+    ReplayPlayer* player = nullptr;
+  };
+  explicit WebBackend(Options options);
 
-  bool open(Machine& machine) override;
-  void close() override {}  // the canvas keeps the last screen the program drew
-  bool is_open() const override { return machine_ != nullptr; }
-  void print(std::string_view text) override;
+  bool open_display(Machine& machine) override;
+  void close_display(Machine& machine) override;
+  void print_to_terminal(std::string_view text) override;
   std::uint32_t clock_seconds() override;
-  host::WallTime wall_now() override;
-  // The page's keys come in while the page has its turn, during the nap.
-  void nap(host::WallDuration duration, host::RealTimeHost& host) override;
-  void take_events(host::RealTimeHost&) override {}
-  void paint(const CgaScreen& screen, const host::Frame& frame, host::WallTime wall) override;
-  void feed_sound(Machine& machine, virtual_time::Nanoseconds at_wall) override;
-  bool sound_running(const Machine&) const override { return audio_was_running_ && sounding_; }
-  void serviced(host::WallTime) override {
-    if (presented_) presented_();
-  }
-  std::optional<host::WallDuration> longest_busy_spell() const override;
+  void poll_keys(Machine& machine) override;
+  void wait_for_key(Machine& machine) override;
+  void key_read(Machine& machine) override;
+  void time_advanced(Machine& machine) override;
+
+  // From the page: a key went down at `place` (a USB usage), being
+  // `layout_letter` ('a'-'z' or 0) on the layout and typing `text` (UTF-8,
+  // empty when it types nothing). Gives what it did (KeyAction::Kind).
+  int key_down(const host::KeyDown& key, const char* text);
+  void key_up(int place);
+  // From the page: pad `pad` is now in `state`, or has gone.
+  void pad_state(int pad, const host::PadSnapshot& state);
+  void pad_gone(int pad);
+  void focus_lost() { typematic_.release_all(); }
+  // The keys the game was given in this run, as a recording writes them
+  // (key_script_writer.h), one space apart: the page's tests read them.
+  const std::string& keys_given() const { return keys_given_; }
 
   // Called after every frame shown (and at every service while the screen
   // stands still): the page's read-aloud takes what changed there.
   void set_presented(std::function<void()> presented) { presented_ = std::move(presented); }
+  // Shows the screen as it stands and reads out what changed.
+  void present_now() { present(true); }
 
  private:
+  // PacingHost
+  virtual_time::Nanoseconds wall_now() override;
+  void nap(virtual_time::Nanoseconds duration) override;
+  void service() override;
+  bool stopping() override { return false; }
+  host::WakeTimes wake_times() override;
+  bool keys_ready(Machine& machine) override { return !machine.keys().empty(); }
+  std::optional<virtual_time::Nanoseconds> longest_busy_spell() const override;
   // AudioSink
   std::int64_t queued_samples() override;
   void queue(std::span<const std::int16_t> samples) override;
 
-  bool scripted_;
-  bool paced_;
+  // Shows a due frame (all of the screen: `whole`) and reads out what changed.
+  void present(bool whole);
+  // The wall clock, whatever the replay's speed.
+  virtual_time::Nanoseconds real_now();
+  // A game link's replay at each step of virtual time: seeks, pauses,
+  // taking over.
+  void replay_step(Machine& machine);
+  void take_over(Machine& machine);
+  // The script's keys put into the keyboard since the last look, for the
+  // replay's timeline.
+  void note_script_keys(Machine& machine);
+  bool scripted() const { return script_ && !taken_over_; }
+  // Whether sound is made: not while a replay is seeking, paused or faster
+  // or slower than the game.
+  bool sound_allowed() const;
+  void feed_sound();
+  void push_codes(host::KeyCodes codes);
+
+  Options options_;
+  std::optional<host::ScriptedKeys> script_;
   Machine* machine_ = nullptr;
+  host::Pacer pacer_;
+  host::Typematic typematic_;
+  host::PadTracker pads_;
   std::optional<host::AudioFeed> audio_feed_;
   bool audio_was_running_ = false;
   bool quiet_ = false;    // the feed is making no samples (silence)
   bool sounding_ = true;  // the browser's audio must run
+
+  bool taken_over_ = false;  // a replay's player plays on with their own keys
+  bool seeking_ = false;     // a replay runs unseen to the moment sought
+  bool held_ = false;        // a replay stands paused
+  std::size_t keys_noted_ = 0;
+
   std::function<void()> presented_;
+  std::string keys_given_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
-};
-
-// The platform, made before the core that uses it.
-struct WebPlatformHolder {
-  WebPlatformHolder(bool scripted, bool paced) : platform(scripted, paced) {}
-  WebPlatform platform;
-};
-
-class WebBackend : private WebPlatformHolder, public host::RealTimeHost {
- public:
-  explicit WebBackend(Options options);
-
-  void set_presented(std::function<void()> presented) {
-    platform.set_presented(std::move(presented));
-  }
-  // From the page: a key went down, being `text` (UTF-8, empty when it types
-  // nothing). Gives what it did (KeyAction::Kind).
-  int key_down(const host::KeyDown& key, const char* text) {
-    return static_cast<int>(RealTimeHost::key_down(key, false, OwnKey::none, text ? text : ""));
-  }
-  // From the page: pad `pad` is now in `state`, or has gone.
-  void pad_state(int pad, const host::PadSnapshot& state) { pad_changes(pads_.update(pad, state)); }
-  void pad_gone(int pad) { pad_changes(pads_.forget(pad)); }
-  // The keys the game was given in this run, delivered or typed ahead, as a
-  // recording writes them (key_script_writer.h), one space apart: the page's
-  // tests read them.
-  std::string keys_given() const;
-
- private:
-  host::PadTracker pads_;
+  host::FramePipeline frames_;
 };
 
 }  // namespace botnim::web
