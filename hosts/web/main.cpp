@@ -19,7 +19,8 @@
 #include <string_view>
 
 #include "hosts/common/key_script.h"
-#include "hosts/web/read_aloud.h"
+#include "hosts/common/read_aloud_facts.h"
+#include "hosts/common/read_aloud_feed.h"
 #include "hosts/web/script_limits.h"
 #include "hosts/web/web_backend.h"
 #include "machine/machine.h"
@@ -33,8 +34,7 @@
 EM_JS(void, page_refuse, (const char* message), { botnimPage.refuse(UTF8ToString(message)); });
 EM_JS(void, page_failed, (const char* message), { botnimPage.failed(UTF8ToString(message)); });
 EM_JS(void, page_ended, (int status, int scripted), { botnimPage.ended(status, scripted); });
-EM_JS(void, page_say, (const char* key, const char* text),
-      { botnimPage.say(UTF8ToString(key), UTF8ToString(text)); });
+EM_JS(void, page_say, (const char* text), { botnimPage.say(UTF8ToString(text)); });
 // clang-format on
 
 namespace {
@@ -43,7 +43,14 @@ namespace {
 constexpr std::size_t longest_script = 8000;
 
 botnim::web::WebBackend* the_backend = nullptr;
-botnim::web::ReadAloud* the_read_aloud = nullptr;
+botnim::host::ReadAloudFeed* the_read_aloud = nullptr;
+botnim::Machine* the_machine = nullptr;
+
+// The read-aloud's lines go to the page's live region as they are final.
+class LiveRegion : public botnim::host::SpeechSink {
+ public:
+  void speak(const botnim::host::SpokenLine& line) override { page_say(line.text.c_str()); }
+};
 
 struct Arguments {
   std::optional<std::string> keys;
@@ -114,12 +121,13 @@ EMSCRIPTEN_KEEPALIVE void botnim_focus_lost() {
   if (the_backend) the_backend->focus_lost();
 }
 
-// The board as the page reads it out on its own key, never passed to the
-// game; the text stays valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* botnim_board() {
-  static std::string text;
-  text = the_read_aloud ? the_read_aloud->board() : std::string("The game has not started.");
-  return text.c_str();
+// B: the board read out, after whatever waits to be said; the page's own
+// key, never passed to the game.
+EMSCRIPTEN_KEEPALIVE void botnim_read_board() {
+  if (the_read_aloud && the_machine)
+    the_read_aloud->read_board(the_machine->now());
+  else
+    page_say("The game has not started.");
 }
 
 // The six bytes a quit would write to CONFIG.BOT now; 0 before the program
@@ -171,11 +179,13 @@ int main(int argc, char** argv) {
 
   int status = 0;
   botnim::ProgramState program;
-  botnim::web::ReadAloud read_aloud(machine.text_cells(), program);
+  LiveRegion live_region;
+  botnim::host::ReadAloudFeed read_aloud(
+      machine.text_cells(), [&program] { return botnim::host::read_aloud_facts(program); },
+      live_region);
   the_read_aloud = &read_aloud;
-  backend.set_presented([&read_aloud] {
-    for (const auto& spoken : read_aloud.news()) page_say(spoken.key.c_str(), spoken.text.c_str());
-  });
+  the_machine = &machine;
+  machine.set_time_listener([&read_aloud](botnim::Machine& m) { read_aloud.look(m.now()); });
   // Once the program has taken its settings, the ones a quit would save.
   backend.set_live_settings([&program]() -> std::optional<std::array<std::uint8_t, 6>> {
     if (!program.settings_taken) return std::nullopt;
@@ -198,9 +208,11 @@ int main(int argc, char** argv) {
     }
   }
   backend.present_now();
+  read_aloud.finish(machine.now());
   if (!failure.empty()) {
     the_backend = nullptr;
     the_read_aloud = nullptr;
+    the_machine = nullptr;
     page_failed(failure.c_str());
     return 1;
   }
@@ -211,6 +223,7 @@ int main(int argc, char** argv) {
   }
   the_backend = nullptr;
   the_read_aloud = nullptr;
+  the_machine = nullptr;
   page_ended(status, scripted ? 1 : 0);
   return status;
 }

@@ -62,10 +62,7 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   // a quit would save).
   bool live_settings(std::uint8_t* six_bytes) const;
 
-  // Called after every frame shown (and at every service while the screen
-  // stands still): the page's read-aloud takes what changed there.
-  void set_presented(std::function<void()> presented) { presented_ = std::move(presented); }
-  // Shows the screen as it stands and reads out what changed.
+  // Shows the screen as it stands.
   void present_now() { present(true); }
 
  private:
@@ -97,7 +94,6 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   bool quiet_ = false;    // the feed is making no samples (silence)
   bool sounding_ = true;  // the browser's audio must run
 
-  std::function<void()> presented_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
   host::FramePipeline frames_;
 };

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "hosts/common/read_aloud_facts.h"
+#include "hosts/common/read_aloud_feed.h"
+#include "hosts/common/speech_transcript.h"
 #include "hosts/headless/headless_backend.h"
 #include "machine/file_error.h"
 #include "machine/file_overlay.h"
@@ -111,11 +114,19 @@ ReplayResult run_replay(const ReplayOptions& options) {
   else if (trace_file.is_open())
     machine.set_trace(&trace_file);
 
+  host::SpeechTranscript transcript;
   {
     MachineScope scope(machine);
     ProgramState own_state;
     ProgramState& program = options.state ? *options.state : own_state;
     program = ProgramState{};
+    // The read-aloud follows virtual time as the window's and the page's do.
+    std::optional<host::ReadAloudFeed> read_aloud;
+    if (options.speech_file || options.capture_speech) {
+      read_aloud.emplace(
+          machine.text_cells(), [&program] { return host::read_aloud_facts(program); }, transcript);
+      machine.set_time_listener([&read_aloud](Machine& m) { read_aloud->look(m.now()); });
+    }
     try {
       result.exit_status = run_botling_nim(program).exit_status;
       result.ending = ReplayResult::Ending::program_ended;
@@ -125,6 +136,8 @@ ReplayResult run_replay(const ReplayOptions& options) {
       result.exit_status =
           result.ending == ReplayResult::Ending::time_limit ? time_limit_status : 0;
     }
+    machine.set_time_listener({});
+    if (read_aloud) read_aloud->finish(machine.now());
   }
 
   result.terminal_output = backend.terminal_output();
@@ -143,6 +156,10 @@ ReplayResult run_replay(const ReplayOptions& options) {
   for (const auto& message : backend.snapshot_errors()) result.errors.push_back(message);
   if (options.keys.settings) result.settings_at_end = recorded_settings.bytes(settings_file_name);
 
+  if (options.capture_speech) result.speech = transcript.text();
+  if (options.speech_file)
+    if (const auto failed = write_whole_file(*options.speech_file, transcript.text()))
+      result.errors.push_back(failed->message());
   std::string error;
   if (options.png_file && !write_screen_png(*options.png_file, machine.screen(), &error))
     result.errors.push_back(error);
