@@ -42,6 +42,38 @@ std::filesystem::path directory_of(const std::filesystem::path& target) {
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
+// Opens for writing the regular file that was at `target` when it was
+// looked at (`seen`), and nothing else: the name is opened with O_PATH
+// (which opens no file), checked to be that file, and only then reopened
+// through /proc/self/fd, so that a device or a pipe renamed in meanwhile is
+// never opened. -1 with errno set when it cannot be; ESTALE when the path
+// now names another file.
+int open_seen_regular_file(const std::filesystem::path& target, const struct stat& seen) {
+#ifdef O_PATH
+  const int name = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (name < 0) return -1;
+  struct stat now {};
+  int fd = -1;
+  if (::fstat(name, &now) != 0) {
+    fd = -1;
+  } else if (!S_ISREG(now.st_mode) || now.st_dev != seen.st_dev || now.st_ino != seen.st_ino) {
+    errno = ESTALE;
+  } else {
+    const std::string by_number = "/proc/self/fd/" + std::to_string(name);
+    fd = ::open(by_number.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT)  // no /proc
+      fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  }
+  const int number = errno;
+  ::close(name);
+  errno = number;
+  return fd;
+#else
+  (void)seen;
+  return ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+#endif
+}
+
 }  // namespace
 
 FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
@@ -87,7 +119,11 @@ FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
     // it for writing (without emptying it) asks the system about
     // permissions, immutability and read-only mounts at once. The write
     // bits are looked at too, since they do not bind root.
-    const int probe = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int probe = open_seen_regular_file(target_, link_info);
+    if (probe < 0 && errno == ESTALE) {
+      error_ = FileError{"write", target_.string(), "was replaced by another file meanwhile", 0};
+      return;
+    }
     if (probe < 0) {
       fail("write", errno);
       return;
@@ -108,8 +144,10 @@ FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
     // A file that may be written in a directory that may not: written
     // where it is, as the program always did.
     if (exists && (number == EACCES || number == EPERM)) {
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+      fd_ = open_seen_regular_file(target_, link_info);
       if (fd_ >= 0) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
         in_place_ = true;
         return;
       }

@@ -35,7 +35,8 @@ test_packages=(
   xvfb xdotool x11-apps x11-utils   # the window in a real X server
   openbox                           # a window manager there: full screen, closing
   imagemagick                       # reading window captures back
-  clang libclang-rt-14-dev          # fuzz targets
+  clang libclang-rt-14-dev          # fuzz targets; the room check built with clang
+  ninja-build                       # the room check built with Ninja
   clang-format                      # the style check
   sox                               # sound checks
   inotify-tools                     # waiting for the game to read its files

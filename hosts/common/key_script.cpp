@@ -47,11 +47,6 @@ const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
   return keys;
 }
 
-// The waits of a whole script add up to at most a century of virtual time,
-// so that the clock, counted in nanoseconds in 64 bits, cannot overflow
-// however many wait tokens a script holds.
-constexpr std::int64_t max_total_wait_ms = 100LL * 365 * longest_wait_token_ms;
-
 bool parse_number(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
   if (text.empty()) return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -176,7 +171,7 @@ std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError*
       continue;
     } else if (name.rfind("WAIT:", 0) == 0) {
       if (!parse_number(token.substr(5), 0, longest_wait_token_ms, number)) return fail();
-      if (number > max_total_wait_ms - total_wait) return fail();
+      if (number > longest_total_wait_ms - total_wait) return fail();
       total_wait += number;
       pending_wait += number;
       continue;

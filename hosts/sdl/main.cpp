@@ -26,6 +26,7 @@
 #include "hosts/sdl/x_connection_watch.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
+#include "machine/standard_descriptors.h"
 #include "shell/program.h"
 #include "shell/settings_file.h"
 
@@ -59,6 +60,9 @@ struct Recording {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: the X connection or the recording must never
+  // get a standard descriptor's number.
+  botnim::open_closed_standard_descriptors();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string error;
   const auto options = parse_window_options(args, &error);

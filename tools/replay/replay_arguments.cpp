@@ -52,6 +52,9 @@ std::string replay_usage() {
          "  --settings-out FILE  the settings the run ended with, for a recording that\n"
          "                     names its settings (which are never read from nor\n"
          "                     written to the game directory)\n"
+         "  --link BASE_URL    print the address that plays the game in the page at\n"
+         "                     BASE_URL (the keys, the seed, the settings read), and\n"
+         "                     run nothing\n"
          "  --help             this text\n"
          "  --version          the version\n"
          "Exit status: the program's own when it ends, 0 when the key script is used up,\n"
@@ -84,6 +87,7 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       {"--speech", true},
       {"--max-ms", true},
       {"--settings-out", true},
+      {"--link", true},
   };
   const auto given = host::split_options(args, table, error);
   if (!given) return std::nullopt;
@@ -119,6 +123,8 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       options.wav_file = value;
     } else if (arg == "--speech") {
       options.speech_file = value;
+    } else if (arg == "--link") {
+      parsed.link_base = value;
     } else if (arg == "--settings-out") {
       options.settings_out_file = value;
     } else if (arg == "--snap") {
@@ -145,6 +151,7 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
     if (!options.clock_seconds && script->seed) options.clock_seconds = script->seed;
     options.keys = std::move(*script);
   }
+  if (parsed.link_base && !script_text) return fail("--link needs the game: --keys or --keys-file");
   if (const auto refusal = replay_refusal(options)) return fail(*refusal);
   return parsed;
 }

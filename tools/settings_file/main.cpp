@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "machine/file_writer.h"
+#include "machine/standard_descriptors.h"
 #include "shell/settings_file.h"
 
 namespace {
@@ -18,6 +19,7 @@ bool parse_word(std::string_view text, std::int16_t& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  botnim::open_closed_standard_descriptors();
   botnim::Settings settings;
   if (argc != 5 || !parse_word(argv[2], settings.delay_count) ||
       !parse_word(argv[3], settings.palette) || !parse_word(argv[4], settings.speed_mark)) {
