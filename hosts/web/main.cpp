@@ -98,9 +98,12 @@ extern "C" {
 
 // A key went down: its place (USB usage), the letter it is on the layout
 // (0: none), the modifiers held (bits: 1 Shift, 2 Ctrl, 4 left Alt, 8 any
-// Alt, 16 Num Lock) and the text it types.
+// Alt, 16 Num Lock), the text it types, and what the page knows of the
+// layout: what the keys at the US '-' and '=' type (0: not known) and
+// whether another key types '+' (bit 1) or '-' (bit 2) without Shift.
 EMSCRIPTEN_KEEPALIVE int botnim_key_down(int place, int layout_letter, int modifiers,
-                                         const char* text) {
+                                         const char* text, int at_minus, int at_equals,
+                                         int signs_elsewhere) {
   if (!the_backend) return 0;
   botnim::host::KeyDown key;
   key.place = static_cast<std::uint16_t>(place);
@@ -111,7 +114,35 @@ EMSCRIPTEN_KEEPALIVE int botnim_key_down(int place, int layout_letter, int modif
                    .left_alt = (modifiers & 4) != 0,
                    .any_alt = (modifiers & 8) != 0,
                    .num_lock = (modifiers & 16) != 0};
+  key.layout = {.at_minus_place = static_cast<char32_t>(at_minus),
+                .at_equals_place = static_cast<char32_t>(at_equals),
+                .plus_elsewhere = (signs_elsewhere & 1) != 0,
+                .minus_elsewhere = (signs_elsewhere & 2) != 0};
   return the_backend->key_down(key, text);
+}
+
+// The keys the game was given in this run (for tests and tools); valid until
+// the next call into the program.
+EMSCRIPTEN_KEEPALIVE const char* botnim_keys_given() {
+  static std::string given;
+  given = the_backend ? the_backend->keys_given() : std::string();
+  return given.c_str();
+}
+
+// Pad `pad` (the Gamepad API's index) is now in this state: its standard
+// buttons as bits, its triggers (0 to 1) and its left stick (-1 to 1).
+EMSCRIPTEN_KEEPALIVE void botnim_pad(int pad, int buttons, double left_trigger,
+                                     double right_trigger, double stick_x, double stick_y) {
+  if (the_backend)
+    the_backend->pad_state(pad, {.buttons = static_cast<std::uint32_t>(buttons),
+                                 .left_trigger = left_trigger,
+                                 .right_trigger = right_trigger,
+                                 .stick_x = stick_x,
+                                 .stick_y = stick_y});
+}
+
+EMSCRIPTEN_KEEPALIVE void botnim_pad_gone(int pad) {
+  if (the_backend) the_backend->pad_gone(pad);
 }
 
 EMSCRIPTEN_KEEPALIVE void botnim_key_up(int place) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "hosts/common/key_script_writer.h"
+
 // The page's side of the host (site/page.js, object botnimPage).
 // clang-format off
 EM_JS(void, page_draw, (const std::uint32_t* rgba, int x, int y, int w, int h),
@@ -189,7 +191,12 @@ void WebBackend::present(bool whole) {
 }
 
 void WebBackend::push_codes(host::KeyCodes codes) {
-  if (machine_) machine_->keys().push(codes);
+  if (!machine_ || !machine_->keys().push(codes)) return;
+  // A long session keeps the latest keys only.
+  constexpr std::size_t kept = 64 * 1024;
+  if (keys_given_.size() > kept) keys_given_.erase(0, keys_given_.find(' ', kept / 2) + 1);
+  if (!keys_given_.empty()) keys_given_ += ' ';
+  keys_given_ += key_token(codes);
 }
 
 int WebBackend::key_down(const host::KeyDown& key, const char* text) {
@@ -218,5 +225,32 @@ int WebBackend::key_down(const host::KeyDown& key, const char* text) {
 }
 
 void WebBackend::key_up(int place) { typematic_.released(place); }
+
+namespace {
+
+void apply(const std::vector<host::PadChange>& changes, host::Typematic& typematic,
+           virtual_time::Nanoseconds wall, const std::function<void(host::KeyCodes)>& push) {
+  for (const host::PadChange& change : changes) {
+    if (!change.down) {
+      typematic.released(change.key_id);
+    } else if (change.codes.length != 0) {
+      push(change.codes);
+      typematic.pressed(change.key_id, change.codes, wall);
+    }
+  }
+}
+
+}  // namespace
+
+void WebBackend::pad_state(int pad, const host::PadSnapshot& state) {
+  if (script_) return;  // the script plays alone
+  apply(pads_.update(pad, state), typematic_, wall_now(),
+        [this](host::KeyCodes codes) { push_codes(codes); });
+}
+
+void WebBackend::pad_gone(int pad) {
+  apply(pads_.forget(pad), typematic_, wall_now(),
+        [this](host::KeyCodes codes) { push_codes(codes); });
+}
 
 }  // namespace botnim::web

@@ -15,12 +15,14 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
 #include "hosts/common/frame_pipeline.h"
 #include "hosts/common/key_translation.h"
 #include "hosts/common/pacer.h"
+#include "hosts/common/pad_tracker.h"
 #include "hosts/common/scripted_keys.h"
 #include "hosts/common/typematic.h"
 #include "machine/machine.h"
@@ -51,7 +53,13 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   // empty when it types nothing). Gives what it did (KeyAction::Kind).
   int key_down(const host::KeyDown& key, const char* text);
   void key_up(int place);
+  // From the page: pad `pad` is now in `state`, or has gone.
+  void pad_state(int pad, const host::PadSnapshot& state);
+  void pad_gone(int pad);
   void focus_lost() { typematic_.release_all(); }
+  // The keys the game was given in this run, as a recording writes them
+  // (key_script_writer.h), one space apart: the page's tests read them.
+  const std::string& keys_given() const { return keys_given_; }
 
   // Shows the screen as it stands.
   void present_now() { present(true); }
@@ -79,11 +87,13 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   Machine* machine_ = nullptr;
   host::Pacer pacer_;
   host::Typematic typematic_;
+  host::PadTracker pads_;
   std::optional<host::AudioFeed> audio_feed_;
   bool audio_was_running_ = false;
   bool quiet_ = false;    // the feed is making no samples (silence)
   bool sounding_ = true;  // the browser's audio must run
 
+  std::string keys_given_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
   host::FramePipeline frames_;
 };

@@ -336,7 +336,9 @@
       const size = lengthBytesUTF8(text) + 1;
       const at = Module.stackAlloc(size);
       stringToUTF8(text, at, size);
-      action = Module._botnim_key_down(position, layoutLetter(key), modifiers, at);
+      const layout = botnimKeyboardLayout.current();
+      action = Module._botnim_key_down(position, layoutLetter(key), modifiers, at,
+        layout.atMinus, layout.atEquals, layout.elsewhere);
     } finally {
       Module.stackRestore(stack);
     }
@@ -357,10 +359,24 @@
     if (Module._botnim_key_up) Module._botnim_key_up(position);
   }
 
+  // Game pads: the program reads them as the window does (gamepads.js).
+  botnimGamepads.connect({
+    state(index, [buttons, leftTrigger, rightTrigger, x, y]) {
+      if (!Module._botnim_pad || body.dataset.state !== 'running') return;
+      Module._botnim_pad(index, buttons, leftTrigger, rightTrigger, x, y);
+      wakeProgram();
+      startSoundQuietly();
+    },
+    gone(index) { if (Module._botnim_pad_gone) Module._botnim_pad_gone(index); },
+    ended: () => body.dataset.state === 'ended' && !againButton.hidden,
+    playAgain: () => againButton.click(),
+  });
+
   let printScreenDown = false;
   window.addEventListener('keydown', (event) => {
     held.add(event.code);
-    if (event.metaKey) return;
+    // A key with Ctrl or Meta held is the browser's (zoom, tabs, copy).
+    if (event.ctrlKey || event.metaKey) return;
     const target = event.target;
     // A focused button takes its own Enter and Space.
     if (target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
