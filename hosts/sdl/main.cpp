@@ -15,9 +15,9 @@
 #include <system_error>
 #include <vector>
 
+#include "hosts/common/command_line.h"
 #include "hosts/common/read_aloud_facts.h"
 #include "hosts/common/read_aloud_feed.h"
-#include "hosts/common/command_line.h"
 #include "hosts/common/recording_file.h"
 #include "hosts/sdl/missing_file_note.h"
 #include "hosts/sdl/record_target.h"
