@@ -65,6 +65,8 @@ class Platform {
   // The player asked for a screenshot of `screen`, or for full screen.
   virtual void screenshot(const CgaScreen& /*screen*/) {}
   virtual void toggle_full_screen() {}
+  // The player asked for the board read aloud (the window's B).
+  virtual void read_board() {}
   // After every service, at wall time `wall` (the page's read-aloud, the
   // window's title notes).
   virtual void serviced(WallTime /*wall*/) {}

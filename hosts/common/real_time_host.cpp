@@ -197,6 +197,11 @@ KeyAction::Kind RealTimeHost::key_down(const KeyDown& key, bool system_repeat, O
     if (machine_) platform_.screenshot(machine_->screen());
     return Kind::screenshot;
   }
+  if (own == OwnKey::read_board) {
+    accept_text_ = false;
+    platform_.read_board();
+    return Kind::ignore;
+  }
   switch (action.kind) {
     case Kind::ignore:
       break;

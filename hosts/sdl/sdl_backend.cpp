@@ -14,22 +14,6 @@
 
 namespace botnim::sdl {
 
-namespace {
-
-host::RealTimeHost::OwnKey own_key(const SDL_Keysym& key) {
-  switch (window_key(key.scancode, key.sym)) {
-    case WindowKey::pause:
-      return host::RealTimeHost::OwnKey::pause;
-    case WindowKey::screenshot:
-      return host::RealTimeHost::OwnKey::screenshot;
-    case WindowKey::none:
-      break;
-  }
-  return host::RealTimeHost::OwnKey::none;
-}
-
-}  // namespace
-
 bool SdlPlatform::open(Machine& machine) {
   if (!window_.open(extras_, machine.game_directory())) return false;
   game_directory_ = &machine.game_directory();

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,11 @@ class SdlPlatform : public host::Platform {
   void show_paused(bool paused) override;
   void screenshot(const CgaScreen& screen) override;
   void toggle_full_screen() override { window_.toggle_full_screen(); }
+  void read_board() override {
+    if (read_board_) read_board_();
+  }
+  // What the B key does (the window's own key): read the board aloud.
+  void set_read_board(std::function<void()> read_board) { read_board_ = std::move(read_board); }
   void serviced(host::WallTime wall) override;
 
   // The window's size and full-screen state when it closed; unset when no
@@ -73,6 +79,7 @@ class SdlPlatform : public host::Platform {
   bool paused_ = false;
   TitleMessage title_message_;
   std::optional<WindowState> state_at_close_;
+  std::function<void()> read_board_;
 };
 
 // The platform, made before the core that uses it.
@@ -96,6 +103,9 @@ class SdlBackend : private SdlPlatformHolder, public host::RealTimeHost {
   // whether it is open, which it is only while sound is being made.
   bool has_sound() const { return platform.sound().available(); }
   bool sound_device_open() const { return platform.sound().device_open(); }
+  void set_read_board(std::function<void()> read_board) {
+    platform.set_read_board(std::move(read_board));
+  }
 };
 
 }  // namespace botnim::sdl
