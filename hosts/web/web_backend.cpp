@@ -314,20 +314,16 @@ void WebBackend::present(bool whole) {
 }
 
 void WebBackend::push_codes(host::KeyCodes codes) {
-  if (machine_) delivery_.arrived(codes, machine_->now());
+  if (!machine_ || codes.length == 0) return;
+  delivery_.arrived(codes, machine_->now());
+  // A long session keeps the latest keys only.
+  constexpr std::size_t kept = 64 * 1024;
+  if (keys_given_.size() > kept) keys_given_.erase(0, keys_given_.find(' ', kept / 2) + 1);
+  if (!keys_given_.empty()) keys_given_ += ' ';
+  keys_given_ += key_token(codes);
 }
 
-void WebBackend::deliver_live_keys(Machine& machine) {
-  const std::size_t before = delivery_.delivered().size();
-  delivery_.deliver_due(machine);
-  for (std::size_t i = before; i < delivery_.delivered().size(); ++i) {
-    // A long session keeps the latest keys only.
-    constexpr std::size_t kept = 64 * 1024;
-    if (keys_given_.size() > kept) keys_given_.erase(0, keys_given_.find(' ', kept / 2) + 1);
-    if (!keys_given_.empty()) keys_given_ += ' ';
-    keys_given_ += key_token(delivery_.delivered()[i].codes);
-  }
-}
+void WebBackend::deliver_live_keys(Machine& machine) { delivery_.deliver_due(machine); }
 
 int WebBackend::key_down(const host::KeyDown& key, const char* text) {
   using Kind = host::KeyAction::Kind;

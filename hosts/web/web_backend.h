@@ -62,8 +62,9 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   void pad_state(int pad, const host::PadSnapshot& state);
   void pad_gone(int pad);
   void focus_lost() { typematic_.release_all(); }
-  // The keys the game was given in this run, as a recording writes them
-  // (key_script_writer.h), one space apart: the page's tests read them.
+  // The keys the game was given in this run (taken in, to be delivered in
+  // turn), as a recording writes them (key_script_writer.h), one space
+  // apart: the page's tests read them.
   const std::string& keys_given() const { return keys_given_; }
 
   // The game of this run so far, as a key script that replays it: the
