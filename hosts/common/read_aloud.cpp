@@ -4,7 +4,6 @@ namespace botnim::host {
 
 namespace {
 
-constexpr int highest_speed_mark = 59;
 constexpr std::int16_t player_one = 1;
 constexpr std::int16_t player_two = 2;
 
@@ -66,7 +65,7 @@ std::vector<Spoken> ReadAloud::news(const ReadAloudFacts& facts) {
                                                             : facts.speed_mark > speed_mark_;
       out.push_back({"speed", std::string(faster ? "Faster" : "Slower") + ": speed " +
                                   std::to_string(facts.speed_mark) + " of " +
-                                  std::to_string(highest_speed_mark)});
+                                  std::to_string(facts.last_speed_mark)});
     }
     speed_known_ = true;
     delay_count_ = facts.delay_count;

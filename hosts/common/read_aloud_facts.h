@@ -27,12 +27,14 @@ struct ReadAloudFacts {
   bool settings_taken = false;
   std::int16_t delay_count = 0;
   std::int16_t speed_mark = 0;
+  std::int16_t last_speed_mark = 0;  // the fastest's marker, the speed's "of N"
 };
 
 // The facts from a program state, read by name (the program's state as its
-// mains hold it): only a main, which may see the program, calls this.
+// mains hold it), with the speed ladder's last marker: only a main, which
+// may see the program, calls this.
 template <class ProgramStateType>
-ReadAloudFacts read_aloud_facts(const ProgramStateType& program) {
+ReadAloudFacts read_aloud_facts(const ProgramStateType& program, std::int16_t last_speed_mark) {
   ReadAloudFacts facts;
   for (std::size_t row = 1; row <= 3; ++row)
     facts.row_counts[row - 1] = program.game.rows[row].count;
@@ -47,6 +49,7 @@ ReadAloudFacts read_aloud_facts(const ProgramStateType& program) {
   facts.settings_taken = program.settings_taken;
   facts.delay_count = program.delay_count;
   facts.speed_mark = program.speed_mark;
+  facts.last_speed_mark = last_speed_mark;
   return facts;
 }
 

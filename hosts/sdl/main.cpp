@@ -34,6 +34,7 @@
 #include "machine/standard_descriptors.h"
 #include "shell/program.h"
 #include "shell/settings_file.h"
+#include "shell/speed_setting.h"
 
 namespace {
 
@@ -155,7 +156,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "botnim: no speech: %s; playing without it\n", error.c_str());
     if (voice) {
       read_aloud.emplace(
-          machine.text_cells(), [&program] { return botnim::host::read_aloud_facts(program); },
+          machine.text_cells(),
+          [&program] { return botnim::host::read_aloud_facts(program, botnim::last_speed_mark); },
           *voice);
       machine.set_time_listener([&read_aloud](botnim::Machine& m) { read_aloud->look(m.now()); });
       window.set_read_board([&read_aloud, &machine] { read_aloud->read_board(machine.now()); });

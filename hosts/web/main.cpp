@@ -40,6 +40,7 @@
 #include "shell/program.h"
 #include "shell/program_state.h"
 #include "shell/settings_file.h"
+#include "shell/speed_setting.h"
 
 // clang-format off
 EM_JS(void, page_refuse, (const char* message), { botnimPage.refuse(UTF8ToString(message)); });
@@ -203,7 +204,8 @@ RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs)
   botnim::ProgramState program;
   LiveRegion live_region;
   botnim::host::ReadAloudFeed read_aloud(
-      machine.text_cells(), [&program] { return botnim::host::read_aloud_facts(program); },
+      machine.text_cells(),
+      [&program] { return botnim::host::read_aloud_facts(program, botnim::last_speed_mark); },
       live_region);
   the_read_aloud = &read_aloud;
   // Read aloud as virtual time moves, but not while a replay runs unseen.

@@ -23,6 +23,7 @@
 #include "machine/speaker_audio.h"
 #include "shell/program.h"
 #include "shell/settings_file.h"
+#include "shell/speed_setting.h"
 
 namespace botnim {
 
@@ -179,7 +180,8 @@ ReplayResult run_replay(const ReplayOptions& options) {
     std::optional<host::ReadAloudFeed> read_aloud;
     if (options.speech_file || options.capture_speech) {
       read_aloud.emplace(
-          machine.text_cells(), [&program] { return host::read_aloud_facts(program); }, transcript);
+          machine.text_cells(),
+          [&program] { return host::read_aloud_facts(program, last_speed_mark); }, transcript);
       machine.set_time_listener([&read_aloud](Machine& m) { read_aloud->look(m.now()); });
     }
     try {
