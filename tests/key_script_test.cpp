@@ -33,6 +33,13 @@ TEST(KeyScript, WaitsDelayTheNextKeyAndMayTrail) {
   EXPECT_EQ(script->trailing_wait_ms, 3000);
 }
 
+TEST(KeyScript, AWaitTokenHoldsADayAtMost) {
+  KeyScriptError error;
+  const auto day = parse_key_script("wait:86400000 1", &error);
+  ASSERT_TRUE(day) << error.message();
+  EXPECT_FALSE(parse_key_script("wait:86400001 1", &error));
+}
+
 TEST(KeyScript, BadTokensAreNamedWithTheirPosition) {
   struct Case {
     const char* script;
@@ -47,6 +54,8 @@ TEST(KeyScript, BadTokensAreNamedWithTheirPosition) {
       {"ALT-1", "ALT-1", 1, 0},
       {"1 \xe9", "\\xe9", 2, 2},
       {"wait:", "wait:", 1, 0},
+      // A day is the longest wait a token holds (wait:86400000 is one).
+      {"wait:86400001", "wait:86400001", 1, 0},
       // A terminal's control sequence is shown, not sent to the terminal.
       {"\x1b[2J", "\\x1b[2J", 1, 0},
       {"a\\b", "a\\x5cb", 1, 0},
