@@ -83,7 +83,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
   machine.speaker().signal().keep_history(options.wav_file.has_value());
   std::optional<SpeakerWavStream> wav;
   if (options.wav_file) {
-    wav.emplace(*options.wav_file, machine.speaker().signal());
+    wav.emplace(*options.wav_file, machine.speaker().signal(), options.speaker_sound);
     backend.stream_sound_to(&*wav);
   }
   MemoryFiles recorded_settings;

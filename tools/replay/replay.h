@@ -11,6 +11,7 @@
 
 #include "hosts/common/key_script.h"
 #include "machine/cga_screen.h"
+#include "machine/speaker_audio.h"
 #include "shell/program_state.h"
 
 namespace botnim {
@@ -26,6 +27,7 @@ struct ReplayOptions {
   std::optional<std::filesystem::path> png_file;
   std::vector<std::pair<std::int64_t, std::filesystem::path>> snapshots;  // at virtual ms
   std::optional<std::filesystem::path> wav_file;
+  SpeakerSound speaker_sound = SpeakerSound::modelled;  // how --wav sounds
   // A script that names its settings (a recording's "settings:" token) is
   // served them from memory, and the program's settings writes stay there:
   // the game directory's CONFIG.BOT is neither read nor written. The

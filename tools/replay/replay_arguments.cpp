@@ -45,6 +45,8 @@ std::string replay_usage() {
          "  --png FILE         screenshot at the end\n"
          "  --snap MS:FILE     screenshot at virtual millisecond MS (repeatable)\n"
          "  --wav FILE         the speaker's sound, 48 kHz 16-bit mono\n"
+         "  --speaker=KIND     model (default): the small speaker of a PC case;\n"
+         "                     raw: the bare square wave, as before the model\n"
          "  --max-ms N         stop after N virtual milliseconds (exit status 3)\n"
          "  --no-cga           a machine without the four-colour mode\n"
          "  --settings-out FILE  the settings the run ended with, for a recording that\n"
@@ -79,6 +81,7 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       {"--png", true},
       {"--snap", true},
       {"--wav", true},
+      {"--speaker", true},
       {"--max-ms", true},
       {"--settings-out", true},
   };
@@ -114,6 +117,10 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       options.png_file = value;
     } else if (arg == "--wav") {
       options.wav_file = value;
+    } else if (arg == "--speaker") {
+      const auto sound = speaker_sound_named(value);
+      if (!sound) return fail("--speaker takes model or raw, not \"" + shown(value) + "\"");
+      options.speaker_sound = *sound;
     } else if (arg == "--settings-out") {
       options.settings_out_file = value;
     } else if (arg == "--snap") {
