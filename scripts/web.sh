@@ -110,7 +110,7 @@ case "$mode" in
     # own), axe-core and the key tables side by side; then Lighthouse, whose
     # performance score times the page's main thread, alone.
     export BOTNIM_SITE="$web/site" BOTNIM_NATIVE="$native"
-    node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs axe_test.mjs \
+    node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs axe_test.mjs sound_test.mjs \
       site_test.mjs key_table_test.mjs
     exec node --test lighthouse_test.mjs
     ;;

@@ -18,6 +18,13 @@ virtual_time::Nanoseconds AudioFeed::sample_time(std::int64_t n) {
   return n * ns_per_second / sample_rate;
 }
 
+void AudioFeed::set_sound(SpeakerSound sound) {
+  if (sound == audio_.sound()) return;
+  const int volume = audio_.volume();
+  audio_ = SpeakerAudio(sound);
+  audio_.set_volume(volume);
+}
+
 bool AudioFeed::quiet(const SpeakerSignal& signal) const {
   const auto& segments = signal.segments();
   if (segments.empty()) return last_sample_silent_;

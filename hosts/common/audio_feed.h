@@ -56,6 +56,9 @@ class AudioFeed {
   // 0-100, heard from the next samples made on.
   void set_volume(int percent) { audio_.set_volume(percent); }
   int volume() const { return audio_.volume(); }
+  // The modelled speaker or the raw signal, from the next samples made on
+  // (the new one starts at rest on the level there).
+  void set_sound(SpeakerSound sound);
 
   // Queues what the device needs of the signal up to `now`, then forgets
   // the signal's past. While quiet() it makes no samples and queues nothing.

@@ -131,7 +131,8 @@ void WebBackend::feed_sound() {
     // scripted run keeps the speaker's whole history for its sound file.
     audio_feed_.emplace(
         std::max<Nanoseconds>(0, now - sound_delay),
-        script_ ? host::AudioFeed::Played::kept : host::AudioFeed::Played::forgotten);
+        script_ ? host::AudioFeed::Played::kept : host::AudioFeed::Played::forgotten,
+        options_.sound);
   }
   audio_was_running_ = running;
   if (!running) {
@@ -148,6 +149,11 @@ void WebBackend::feed_sound() {
       audio_feed_->sounding(signal, static_cast<std::int64_t>(page_audio_queued()));
   if (sounding != sounding_) page_audio_active(sounding ? 1 : 0);
   sounding_ = sounding;
+}
+
+void WebBackend::set_speaker_sound(SpeakerSound sound) {
+  options_.sound = sound;
+  if (audio_feed_) audio_feed_->set_sound(sound);
 }
 
 // Reported short by the extra depth (below zero when the queue is shallow),

@@ -34,6 +34,7 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
     std::uint32_t clock_seconds = 0;            // the scripted run's clock
     bool paced = true;                          // false: a scripted run as fast as it goes
     std::optional<std::int64_t> time_limit_ms;  // a scripted run stops there
+    SpeakerSound sound = SpeakerSound::modelled;
   };
   explicit WebBackend(Options options);
 
@@ -58,6 +59,9 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   int key_down(const host::KeyDown& key, const char* text);
   void key_up(int place);
   void focus_lost() { typematic_.release_all(); }
+  // The page's sound setting, heard from the next samples made.
+  void set_speaker_sound(SpeakerSound sound);
+  SpeakerSound speaker_sound() const { return options_.sound; }
   // The settings as the program holds them now, once it has read them (what
   // a quit would save).
   bool live_settings(std::uint8_t* six_bytes) const;
