@@ -42,6 +42,13 @@ TEST(WindowOptions, EachOptionAndItsValue) {
   EXPECT_EQ(all->directory, std::filesystem::path("/tmp/g"));
   EXPECT_EQ(all->record_file, std::filesystem::path("game.keys"));
   EXPECT_EQ(parse({"--scale=16"}, &error)->scale, 16);
+  EXPECT_FALSE(none->volume);
+  EXPECT_EQ(none->sound, SpeakerSound::modelled);
+  const auto sound = parse({"--volume=0", "--speaker", "raw"}, &error);
+  ASSERT_TRUE(sound) << error;
+  EXPECT_EQ(sound->volume, 0);
+  EXPECT_EQ(sound->sound, SpeakerSound::raw);
+  EXPECT_EQ(parse({"--volume", "100", "--speaker=model"}, &error)->volume, 100);
 }
 
 TEST(WindowOptions, BadOnesAreNamedInOneLine) {
@@ -59,6 +66,10 @@ TEST(WindowOptions, BadOnesAreNamedInOneLine) {
       {{"--dir"}, "--dir needs a value"},
       {{"--record="}, "--record needs a value"},
       {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--volume=101"}, "--volume takes a whole number from 0 to 100, not \"101\""},
+      {{"--volume", "-1"}, "--volume takes a whole number from 0 to 100, not \"-1\""},
+      {{"--volume", "loud"}, "--volume takes a whole number from 0 to 100, not \"loud\""},
+      {{"--speaker=square"}, "--speaker takes model or raw, not \"square\""},
   };
   for (const Case& c : cases) {
     std::string error;

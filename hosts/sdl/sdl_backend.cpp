@@ -20,7 +20,8 @@ bool SdlBackend::open_display(Machine& machine) {
   if (!window_.open(extras_, machine.game_directory())) return false;
   machine_ = &machine;
   pacer_.start(machine.now(), wall_now());
-  sound_.open(machine.now());  // without a device the game plays silently
+  // Without a device the game plays silently.
+  sound_.open(machine.now(), extras_.sound, volume_);
   present();
   return true;
 }
@@ -29,7 +30,10 @@ void SdlBackend::close_display(Machine&) { shut_down(); }
 
 void SdlBackend::shut_down() {
   sound_.close();
-  if (auto state = window_.close()) state_at_close_ = state;
+  if (auto state = window_.close()) {
+    state->volume = volume_;
+    state_at_close_ = state;
+  }
   machine_ = nullptr;
 }
 
@@ -49,6 +53,7 @@ std::uint32_t SdlBackend::clock_seconds() {
 
 void SdlBackend::set_extras(const WindowExtras& extras) {
   extras_ = extras;
+  volume_ = extras.volume;
   input_.set_pause_on_focus_loss(extras.pause_on_focus_loss);
 }
 
@@ -189,6 +194,7 @@ void SdlBackend::handle_event(const SDL_Event& event) {
   if (asked.quit) quit_requested_ = true;
   if (asked.pause_changed) show_title();
   if (asked.screenshot) take_screenshot();
+  if (asked.volume_steps != 0) change_volume(asked.volume_steps);
   if (asked.toggle_full_screen) window_.toggle_full_screen();
   if (asked.redraw) {
     window_.redraw();
@@ -212,6 +218,14 @@ void SdlBackend::take_screenshot() {
     std::fprintf(stderr, "botnim: %s\n", error.c_str());
     title_message_.show("screenshot failed", wall_now());
   }
+  show_title();
+}
+
+void SdlBackend::change_volume(int steps) {
+  // Ten steps from silence to full; the title says where it stands.
+  volume_ = std::clamp(volume_ + 10 * steps, 0, 100);
+  sound_.set_volume(volume_);
+  title_message_.show("volume " + std::to_string(volume_), wall_now());
   show_title();
 }
 

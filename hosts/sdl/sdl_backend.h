@@ -52,6 +52,9 @@ class SdlBackend : public Backend, private host::PacingHost {
   // window was open.
   std::optional<WindowState> window_state_at_close() const { return state_at_close_; }
 
+  // The sound's volume (0-100): the extras' at first, then as F9 and F10
+  // leave it.
+  int volume() const { return volume_; }
   // Whether there is a sound device (false: the game plays silently). It
   // is open only while sound is being made (AudioFeed::sounding).
   bool has_sound() const { return sound_.available(); }
@@ -81,6 +84,7 @@ class SdlBackend : public Backend, private host::PacingHost {
   void hold_while_paused();
   void show_title();
   void stop_if_asked();
+  void change_volume(int steps);
 
   Machine* machine_ = nullptr;
   SdlWindow window_;
@@ -97,6 +101,7 @@ class SdlBackend : public Backend, private host::PacingHost {
   std::optional<virtual_time::Nanoseconds> stop_at_;
   std::optional<std::uint32_t> clock_read_;
   WindowExtras extras_;
+  int volume_ = SpeakerAudio::default_volume;
   std::optional<WindowState> state_at_close_;
   TitleMessage title_message_;
   bool terminal_line_open_ = false;

@@ -99,6 +99,11 @@ void WindowInput::key_down(const SDL_KeyboardEvent& key, virtual_time::Nanosecon
     requests_.screenshot = true;
     return;
   }
+  if (own == WindowKey::volume_down || own == WindowKey::volume_up) {
+    accept_text_ = false;
+    requests_.volume_steps += own == WindowKey::volume_up ? 1 : -1;
+    return;
+  }
   switch (action.kind) {
     case KeyAction::Kind::ignore:
       break;

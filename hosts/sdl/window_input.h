@@ -24,6 +24,7 @@ struct WindowRequests {
   bool toggle_full_screen = false;  // Alt+Enter
   bool redraw = false;              // the window's picture was lost or resized
   bool pause_changed = false;       // paused, or resumed: the title says so
+  int volume_steps = 0;             // F10 up (+1 each), F9 down (-1 each)
 };
 
 class WindowInput {

@@ -7,6 +7,8 @@ WindowKey window_key(SDL_Scancode scancode, SDL_Keycode symbol) {
   if (scancode == SDL_SCANCODE_PRINTSCREEN || symbol == SDLK_PRINTSCREEN ||
       scancode == SDL_SCANCODE_F12 || symbol == SDLK_F12)
     return WindowKey::screenshot;
+  if (scancode == SDL_SCANCODE_F9 || symbol == SDLK_F9) return WindowKey::volume_down;
+  if (scancode == SDL_SCANCODE_F10 || symbol == SDLK_F10) return WindowKey::volume_up;
   return WindowKey::none;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The keys the window keeps for itself. F12 takes screenshots as Print
 // Screen does, since desktops often take Print Screen for their own tool.
+// F9 and F10 turn the sound down and up (the game reads neither: its only
+// function key is F1).
 // The key's symbol counts as well as its place: under a synthetic keyboard
 // the first press of a key the keymap lacked comes without a known place.
 #include <SDL.h>
 
 namespace botnim::sdl {
 
-enum class WindowKey { none, pause, screenshot };
+enum class WindowKey { none, pause, screenshot, volume_down, volume_up };
 WindowKey window_key(SDL_Scancode scancode, SDL_Keycode symbol);
 
 }  // namespace botnim::sdl

@@ -17,10 +17,14 @@ std::string window_usage() {
          "  --record FILE          write every key to FILE as it is read, for\n"
          "                         botnim-replay --keys-file FILE; the end screen beside it\n"
          "  --pause-on-focus-loss  pause when the window loses the keyboard\n"
+         "  --volume N             the sound's volume, 0 to 100 (default: as last left,\n"
+         "                         else 100); F9 and F10 turn it down and up\n"
+         "  --speaker KIND         model (default): the small speaker of a PC case;\n"
+         "                         raw: the bare square wave\n"
          "  --help                 this text\n"
          "  --version              the version\n"
          "Keys of the window: Alt+Enter full screen, F12 or Print Screen screenshot,\n"
-         "Pause pauses (any key resumes).\n"
+         "Pause pauses (any key resumes), F9/F10 volume down/up.\n"
          "Options take their value as --opt VALUE or --opt=VALUE.\n";
 }
 
@@ -35,6 +39,8 @@ std::optional<WindowOptions> parse_window_options(std::span<const std::string_vi
       {"--dir", true},
       {"--record", true},
       {"--scale", true},
+      {"--volume", true},
+      {"--speaker", true},
   };
   const auto given = host::split_options(args, table, error);
   if (!given) return std::nullopt;
@@ -54,6 +60,25 @@ std::optional<WindowOptions> parse_window_options(std::span<const std::string_vi
       options.directory = value;
     } else if (name == "--record") {
       options.record_file = value;
+    } else if (name == "--volume") {
+      int volume = 0;
+      const auto result = std::from_chars(value.data(), value.data() + value.size(), volume);
+      if (result.ec != std::errc() || result.ptr != value.data() + value.size() || volume < 0 ||
+          volume > 100) {
+        if (error)
+          *error = "--volume takes a whole number from 0 to 100, not \"" +
+                   host::shown_argument(value) + "\"";
+        return std::nullopt;
+      }
+      options.volume = volume;
+    } else if (name == "--speaker") {
+      const auto sound = speaker_sound_named(value);
+      if (!sound) {
+        if (error)
+          *error = "--speaker takes model or raw, not \"" + host::shown_argument(value) + "\"";
+        return std::nullopt;
+      }
+      options.sound = *sound;
     } else if (name == "--scale") {
       int scale = 0;
       const auto result = std::from_chars(value.data(), value.data() + value.size(), scale);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/speaker_audio.h"
+
 namespace botnim::sdl {
 
 struct WindowOptions {
@@ -18,6 +20,8 @@ struct WindowOptions {
   std::optional<std::filesystem::path> directory;    // the game directory
   std::optional<std::filesystem::path> record_file;  // the key script written at the end
   bool pause_on_focus_loss = false;
+  std::optional<int> volume;  // 0-100; unset: as the player left it
+  SpeakerSound sound = SpeakerSound::modelled;
 };
 
 inline constexpr int largest_scale = 16;
