@@ -1,5 +1,6 @@
 # Run before a room's library is archived (cmake/rooms.cmake): reads the
-# dependency list the compiler wrote beside each object (OBJECT.d) and stops
+# dependency list the compiler wrote for each object, as kept beside it by
+# cmake/room_compile.sh (OBJECT.rooms.d), and stops
 # the build if any file an object was compiled from lies in one of the
 # program's source directories (PROGRAM_DIRS) but not in the room's own
 # directories (ALLOWED). The compiler's list names the files it really read,
@@ -42,21 +43,34 @@ function(resolve path out)
   set(${out} "${done}" PARENT_SCOPE)
 endfunction()
 
+# Stands for an escaped space while the list is split at the others.
+string(ASCII 1 space)
 set(found "")
 foreach(object IN LISTS objects)
   get_filename_component(object "${object}" ABSOLUTE BASE_DIR "${BASE}")
-  set(depfile "${object}.d")
+  set(depfile "${object}.rooms.d")
   if(NOT EXISTS "${depfile}")
-    message(FATAL_ERROR "${ROOM}: no dependency list ${depfile}: the includes cannot be checked")
+    # An object compiled before the launcher kept the lists: Make's own is
+    # still there.
+    set(depfile "${object}.d")
+  endif()
+  if(NOT EXISTS "${depfile}")
+    message(FATAL_ERROR "${ROOM}: no dependency list ${object}.rooms.d: the includes cannot be checked")
   endif()
   file(READ "${depfile}" text)
+  # Make's syntax: a backslash before a newline continues the line, one
+  # before a space or a '#' makes it part of the name, '$$' is one '$'.
   string(REPLACE "\\\n" " " text "${text}")
+  string(REPLACE "\\ " "${space}" text "${text}")
+  string(REPLACE "\\#" "#" text "${text}")
+  string(REPLACE "$$" "$" text "${text}")
   string(REGEX REPLACE "[ \t\r\n]+" ";" words "${text}")
   set(source "")
   foreach(word IN LISTS words)
     if(word STREQUAL "" OR word MATCHES ":$")
       continue()
     endif()
+    string(REPLACE "${space}" " " word "${word}")
     resolve("${word}" path)
     file(RELATIVE_PATH relative "${root}" "${path}")
     if(source STREQUAL "")

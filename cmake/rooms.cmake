@@ -13,6 +13,8 @@
 # root; so before a library is archived, every file its objects were compiled
 # from, as the compiler listed them, is checked to lie in those directories
 # (cmake/check_room_includes.cmake), and the build stops if one does not.
+# The compiler's lists are kept for that by a launcher of the rooms' own
+# (cmake/room_compile.sh), as Ninja deletes them once it has read them.
 #
 # Programs, tools and tests include from the source root and see every room.
 
@@ -25,6 +27,7 @@ set(BOTNIM_ROOM_DIRECTORIES machine sound figures game shell hosts)
 set(BOTNIM_SOURCE_DIRECTORIES ${BOTNIM_ROOM_DIRECTORIES} tools tests bench)
 
 set(BOTNIM_ROOM_CHECK "${CMAKE_CURRENT_LIST_DIR}/check_room_includes.cmake")
+set(BOTNIM_ROOM_COMPILE "${CMAKE_CURRENT_LIST_DIR}/room_compile.sh")
 
 # Adds every room's directory to the build.
 macro(botnim_add_rooms)
@@ -60,6 +63,10 @@ function(botnim_room)
     endif()
   endforeach()
   target_include_directories(${ROOM_TARGET} PRIVATE ${root})
+  # The compiler's dependency lists, kept for the check below whatever the
+  # generator; a launcher the build was given (ccache) runs inside this one.
+  set_property(TARGET ${ROOM_TARGET} PROPERTY
+    CXX_COMPILER_LAUNCHER sh ${BOTNIM_ROOM_COMPILE} ${CMAKE_CXX_COMPILER_LAUNCHER})
   if(ROOM_LINKS)
     target_link_libraries(${ROOM_TARGET} PUBLIC ${ROOM_LINKS})
   endif()

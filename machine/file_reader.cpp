@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "machine/text_format.h"
+
 namespace botnim {
 
 namespace {
@@ -25,28 +27,46 @@ FileError read_error(const std::filesystem::path& path, int number) {
 }
 
 // A regular file open for reading, closed when it goes; `error` says why
-// it is not open. The path is looked at before it is opened, so that a
-// device is never opened at all, and the open file is looked at again, in
-// case the path changed in between. Opening without blocking is what keeps a
-// named pipe from stalling the open.
+// it is not open. What the path names is looked at and opened in one step,
+// so that a device or a named pipe swapped in at the path is never opened
+// at all: the path is opened with O_PATH (which opens nothing but the name),
+// the inode looked at through that, and only a regular one reopened for
+// reading through /proc/self/fd. Where there is no O_PATH or no /proc, the
+// path is looked at, opened without blocking (a named pipe cannot stall it)
+// and looked at again.
 class RegularFile {
  public:
   explicit RegularFile(const std::filesystem::path& path) {
     struct stat info {};
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)  // the browser's file system opens no O_PATH
+    const int name = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (name < 0) {
+      error = read_error(path, errno);
+      return;
+    }
+    if (::fstat(name, &info) != 0) {
+      error = read_error(path, errno);
+    } else if (!S_ISREG(info.st_mode)) {
+      error = FileError{"read", path.string(), not_regular_file_reason(info.st_mode),
+                        S_ISDIR(info.st_mode) ? EISDIR : 0};
+    } else {
+      const std::string by_number = "/proc/self/fd/" + std::to_string(name);
+      fd_ = ::open(by_number.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      if (fd_ < 0 && errno == ENOENT) fd_ = open_looked_at(path, info);  // no /proc
+      if (fd_ < 0 && !error) error = read_error(path, errno);
+      if (fd_ >= 0 && !error) size = static_cast<std::size_t>(info.st_size);
+    }
+    ::close(name);
+#else
     if (::stat(path.c_str(), &info) != 0) {
       error = read_error(path, errno);
     } else if (!S_ISREG(info.st_mode)) {
       error = FileError{"read", path.string(), not_regular_file_reason(info.st_mode),
                         S_ISDIR(info.st_mode) ? EISDIR : 0};
-    } else if (fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); fd_ < 0) {
-      error = read_error(path, errno);
-    } else if (::fstat(fd_, &info) != 0) {
-      error = read_error(path, errno);
-    } else if (!S_ISREG(info.st_mode)) {
-      error = FileError{"read", path.string(), not_regular_file_reason(info.st_mode), 0};
-    } else {
+    } else if (fd_ = open_looked_at(path, info); fd_ >= 0 && !error) {
       size = static_cast<std::size_t>(info.st_size);
     }
+#endif
   }
   RegularFile(const RegularFile&) = delete;
   RegularFile& operator=(const RegularFile&) = delete;
@@ -59,6 +79,20 @@ class RegularFile {
   std::size_t size = 0;
 
  private:
+  // Opens the path, which was a regular file when looked at, and looks
+  // again at what was opened: the file it was, or `error`.
+  int open_looked_at(const std::filesystem::path& path, struct stat& info) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      error = read_error(path, errno);
+    } else if (::fstat(fd, &info) != 0) {
+      error = read_error(path, errno);
+    } else if (!S_ISREG(info.st_mode)) {
+      error = FileError{"read", path.string(), not_regular_file_reason(info.st_mode), 0};
+    }
+    return fd;
+  }
+
   int fd_ = -1;
 };
 
@@ -75,21 +109,10 @@ std::ptrdiff_t read_up_to(int fd, std::span<std::uint8_t> into) {
   return static_cast<std::ptrdiff_t>(done);
 }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::size_t largest_file_size(FileKind kind) {
   switch (kind) {
-    case FileKind::settings:
     case FileKind::window_state:
       return 4 * kib;
     case FileKind::image:
@@ -173,7 +196,7 @@ std::filesystem::path game_file_path(const std::filesystem::path& directory,
   if (std::filesystem::exists(exact, error)) return exact;
   for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
        it.increment(error)) {
-    if (same_name_ignoring_case(it->path().filename().string(), name)) return it->path();
+    if (same_ignoring_case(it->path().filename().string(), name)) return it->path();
   }
   return exact;
 }

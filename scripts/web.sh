@@ -10,7 +10,8 @@
 #                                and the whole game in one file,
 #                                build-web/botling-nim.html
 #   bash scripts/web.sh test     builds, then runs the browser tests (headless,
-#                                headed under Xvfb, axe-core and Lighthouse)
+#                                headed under Xvfb in Chromium, Firefox and
+#                                WebKitGTK, axe-core and Lighthouse)
 # The native build (build/, or BOTNIM_NATIVE_BUILD) supplies the font table,
 # the 42 game files and botnim-replay; the page itself is built with
 # Debian's emscripten into build-web/ (or BOTNIM_WEB_BUILD). PORT picks the
@@ -53,7 +54,8 @@ quietly() {
 
 # Debian's packages the page needs, and only those (scripts/install-deps.sh's
 # groups): the native tools' compiler, libpng and console fonts, emscripten
-# and node; for the tests npm, Chromium (headless and headed) and an X server.
+# and node; for the tests npm, Chromium (headless and headed), Firefox,
+# WebKitGTK's WebDriver, an X server and a sound server.
 if [[ $mode == test ]]; then bash scripts/install-deps.sh --web-test; else bash scripts/install-deps.sh --web; fi
 
 jobs=${BOTNIM_JOBS:-$(nproc)}
@@ -107,10 +109,13 @@ case "$mode" in
       fi
     fi
     # The headless suites, the headed one (a window on an X server of its
-    # own), axe-core and the key tables side by side; then Lighthouse, whose
-    # performance score times the page's main thread, alone.
+    # own), the player's cases in each engine (Chromium, Firefox, WebKitGTK),
+    # axe-core and the key tables side by side; then Lighthouse, whose
+    # performance score times the page's main thread, alone. An engine that
+    # is not installed is skipped, its reason printed with each case.
     export BOTNIM_SITE="$web/site" BOTNIM_NATIVE="$native"
-    node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs axe_test.mjs sound_test.mjs \
+    node --test --test-concurrency=6 web_test.mjs program_test.mjs headed_test.mjs \
+      player_chromium_test.mjs player_firefox_test.mjs player_webkit_test.mjs axe_test.mjs sound_test.mjs \
       site_test.mjs key_table_test.mjs
     exec node --test lighthouse_test.mjs
     ;;

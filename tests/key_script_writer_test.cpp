@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/common/key_script.h"
+#include "random_recordings.h"
 
 namespace botnim {
 namespace {
@@ -94,33 +95,8 @@ TEST(KeyScriptWriter, SettingsTokensRoundTripAndBadOnesAreRefused) {
 // Random recordings, as a host writes them, parse back to what was written.
 TEST(KeyScriptWriter, RandomRecordingsParseBackToTheSameRun) {
   std::mt19937_64 random(20261221);
-  auto below = [&](std::uint64_t n) { return random() % n; };
   for (int run = 0; run < 400; ++run) {
-    KeyRecording recording;
-    if (below(4) != 0) recording.seed = static_cast<std::uint32_t>(random());
-    if (below(3) != 0) {
-      ScriptSettings settings{.file_found = below(5) != 0, .bytes = {}};
-      if (settings.file_found)
-        for (std::uint64_t i = below(9); i > 0; --i)
-          settings.bytes.push_back(static_cast<std::uint8_t>(random()));
-      recording.settings = settings;
-    }
-    virtual_time::Nanoseconds at = 0;
-    for (std::uint64_t i = below(30); i > 0; --i) {
-      RecordedKey key;
-      key.codes =
-          below(2) ? KeyCodes::character(static_cast<std::uint8_t>(random()))
-                   : KeyCodes::extended(below(2) ? 0 : 0xE0, static_cast<std::uint8_t>(random()));
-      // Mostly short, now and then days long.
-      key.wait_ms = below(10) == 0 ? static_cast<std::int64_t>(below(5 * longest_wait_token_ms))
-                                   : static_cast<std::int64_t>(below(5000));
-      at += key.wait_ms * 1'000'000 + static_cast<std::int64_t>(below(1'000'000));
-      key.at = at;
-      recording.keys.push_back(key);
-    }
-    recording.trailing_wait_ms =
-        below(2) ? static_cast<std::int64_t>(below(3 * longest_wait_token_ms)) : 0;
-
+    const KeyRecording recording = testing::random_recording(random, {});
     const std::string text = key_recording_text(recording);
     KeyScriptError error;
     const auto script = parse_key_script(text, &error);

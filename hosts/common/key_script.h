@@ -28,6 +28,10 @@ struct ScriptSettings {
 // token holds.
 inline constexpr std::int64_t longest_wait_token_ms = 86'400'000;
 inline constexpr std::size_t longest_settings_token_bytes = 64;
+// The waits of a whole script add up to at most a century of virtual time,
+// so that the clock, counted in nanoseconds in 64 bits, cannot overflow
+// however many wait tokens a script holds.
+inline constexpr std::int64_t longest_total_wait_ms = 100LL * 365 * longest_wait_token_ms;
 
 struct KeyScript {
   std::vector<ScriptedKey> keys;

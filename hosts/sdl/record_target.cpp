@@ -1,17 +1,14 @@
 #include "hosts/sdl/record_target.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <vector>
 
+#include "machine/text_format.h"
+
 namespace botnim::sdl {
 
 namespace {
-
-bool same_name_ignoring_case(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && ::strcasecmp(a.c_str(), b.c_str()) == 0;
-}
 
 struct FileIdentity {
   dev_t device;
@@ -44,6 +41,7 @@ std::optional<RecordTarget> record_target(const std::filesystem::path& given,
                                           const std::filesystem::path& start_directory,
                                           const std::filesystem::path& game_directory,
                                           std::span<const std::string> game_files,
+                                          std::span<const std::filesystem::path> own_files,
                                           std::string* error) {
   const std::filesystem::path keys =
       (given.is_absolute() ? given : start_directory / given).lexically_normal();
@@ -57,7 +55,7 @@ std::optional<RecordTarget> record_target(const std::filesystem::path& given,
   for (std::filesystem::directory_iterator it(game, ignored), end; !ignored && it != end;
        it.increment(ignored)) {
     for (const std::string& name : game_files) {
-      if (!same_name_ignoring_case(it->path().filename().string(), name)) continue;
+      if (!same_ignoring_case(it->path().filename().string(), name)) continue;
       if (const auto id = identity_of(it->path())) present.push_back(*id);
     }
   }
@@ -72,13 +70,21 @@ std::optional<RecordTarget> record_target(const std::filesystem::path& given,
     };
     if (directory_of(*path) == game) {
       for (const std::string& name : game_files)
-        if (same_name_ignoring_case(path->filename().string(), name))
+        if (same_ignoring_case(path->filename().string(), name))
           return refuse("the game's " + name);
     }
     if (const auto id = identity_of(*path)) {
       for (const FileIdentity& file : present)
         if (file.device == id->device && file.inode == id->inode)
           return refuse("one of the game's files under another name");
+    }
+    for (const std::filesystem::path& own : own_files) {
+      const auto own_id = identity_of(own);
+      const auto id = identity_of(*path);
+      if (std::filesystem::weakly_canonical(own, ignored) ==
+              std::filesystem::weakly_canonical(*path, ignored) ||
+          (own_id && id && own_id->device == id->device && own_id->inode == id->inode))
+        return refuse("the program's own " + own.string());
     }
   }
   return target;

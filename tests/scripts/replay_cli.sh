@@ -77,6 +77,21 @@ run 3 "time bound" -- --dir "$work/game" --keys "wait:100000 2" --max-ms 500 --p
 run 1 "unwritable screenshot" -- --dir "$work/game" --keys "2" --png "$work/no/such/dir/end.png"
 has "$work/err" "cannot"
 
+# --link: the address that plays a recording in the page, and nothing run.
+printf '# Botling Nim key recording\n# seed 1\nsettings:none\nENTER\n1\n7\n2\n5\n3\n3\nwait:2000\n' >"$work/game.keys"
+run 0 "--link of a recording" -- --link "https://example.org/nim/" --keys-file "$work/game.keys" \
+  --dir "$work/none" --png "$work/link.png"
+[[ "$(cat "$work/out")" == "https://example.org/nim/?game=1.AwEAAAAHAA0AMQA3ADIANQAzADPQD_zYHiI" ]] ||
+  fail "--link printed: $(cat "$work/out")"
+[[ ! -e "$work/link.png" ]] || fail "--link ran the game"
+run 0 "--link with --seed" -- --link "http://127.0.0.1:8000/?fast=1" --keys ESC --seed 77
+has "$work/out" "http://127.0.0.1:8000/?fast=1&game=1."
+run 2 "--link without keys" -- --link "https://example.org/"
+has "$work/err" "--link needs the game"
+{ for _ in $(seq 3000); do printf '1 '; done; } >"$work/long.keys"
+run 2 "--link of too long a game" -- --link "https://example.org/" --keys-file "$work/long.keys"
+has "$work/err" "--link: the game is too long for a link (3000 keys"
+
 # A missing image file.
 rm "$work/game/ARMS_E.BIN"
 run 0 "missing image" -- --dir "$work/game" --keys "2"

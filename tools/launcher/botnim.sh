@@ -42,19 +42,33 @@ case ${XDG_DATA_HOME:-} in
     esac
     ;;
 esac
+# The installed files' own directory is never a player's (an XDG_DATA_HOME
+# that is the installation's share/games): the game would write the
+# installed CONFIG.BOT and each image would be linked to itself.
+if [ "$(readlink -f -- "$games")" = "$(readlink -f -- "$shared")" ]; then
+  echo "botnim: $games is where the game's files are installed, not a game directory of your own;" \
+    "set XDG_DATA_HOME to another directory" >&2
+  exit 1
+fi
 mkdir -p -- "$games"
 
-for image in "$shared"/*.BIN; do
-  [ -e "$image" ] || continue
-  ln -sfn -- "$image" "$games/${image##*/}"
-done
+# A game directory that cannot be written (a read-only mount, a folder the
+# player locked) is played as it stands: its links and settings are left as
+# they are, and the program says at the end, once, why the settings were
+# not saved.
+if [ -w "$games" ]; then
+  for image in "$shared"/*.BIN; do
+    [ -e "$image" ] || continue
+    ln -sfn -- "$image" "$games/${image##*/}"
+  done
+fi
 # A CONFIG.BOT that is missing, or a link to nothing, is made anew from the
 # installed one: copied beside it under a name of our own and renamed into
 # place, so that a failed copy (a full disk) never leaves an empty file the
 # game would read as settings, and a dangling link is replaced, not written
 # through.
 settings="$games/CONFIG.BOT"
-if [ ! -e "$settings" ] && [ -f "$shared/CONFIG.BOT" ]; then
+if [ -w "$games" ] && [ ! -e "$settings" ] && [ -f "$shared/CONFIG.BOT" ]; then
   copy=$(mktemp "$games/.CONFIG.BOT.XXXXXX") || copy=""
   if [ -n "$copy" ] && cp -- "$shared/CONFIG.BOT" "$copy" && chmod 644 -- "$copy" &&
     mv -f -- "$copy" "$settings"; then

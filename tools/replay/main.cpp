@@ -6,10 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/game_link.h"
+#include "machine/standard_descriptors.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/replay_arguments.h"
 
 int main(int argc, char** argv) {
+  botnim::open_closed_standard_descriptors();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string error;
   const auto parsed = botnim::parse_replay_arguments(args, &error);
@@ -24,6 +27,18 @@ int main(int argc, char** argv) {
   }
   if (parsed->show_version) {
     std::cout << "botnim-replay (Botling Nim) " << BOTNIM_VERSION << "\n";
+    return 0;
+  }
+  if (parsed->link_base) {
+    // The seed the run would have (--seed, or the recording's) goes along.
+    botnim::KeyScript game = parsed->options.keys;
+    game.seed = parsed->options.clock_seconds;
+    const auto text = botnim::host::encode_game_link(game, &error);
+    if (!text) {
+      std::cerr << "botnim-replay: --link: " << error << "\n";
+      return botnim::bad_usage_status;
+    }
+    std::cout << botnim::host::game_link_address(*parsed->link_base, *text) << "\n";
     return 0;
   }
   try {

@@ -5,6 +5,7 @@
 
 #include "hosts/common/command_line.h"
 #include "machine/file_reader.h"
+#include "machine/text_format.h"
 
 namespace botnim {
 
@@ -12,10 +13,9 @@ namespace {
 
 template <typename Number>
 bool parse_number(std::string_view text, Number low, Number high, Number& value) {
-  if (text.empty()) return false;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= low &&
-         value <= high;
+  const auto number = whole_number(text, low, high);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 // A key script from a file: a regular file of at most 16 MiB. The reason
@@ -52,6 +52,9 @@ std::string replay_usage() {
          "  --settings-out FILE  the settings the run ended with, for a recording that\n"
          "                     names its settings (which are never read from nor\n"
          "                     written to the game directory)\n"
+         "  --link BASE_URL    print the address that plays the game in the page at\n"
+         "                     BASE_URL (the keys, the seed, the settings read), and\n"
+         "                     run nothing\n"
          "  --help             this text\n"
          "  --version          the version\n"
          "Exit status: the program's own when it ends, 0 when the key script is used up,\n"
@@ -84,6 +87,7 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       {"--speaker", true},
       {"--max-ms", true},
       {"--settings-out", true},
+      {"--link", true},
   };
   const auto given = host::split_options(args, table, error);
   if (!given) return std::nullopt;
@@ -121,6 +125,8 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       const auto sound = speaker_sound_named(value);
       if (!sound) return fail("--speaker takes model or raw, not \"" + shown(value) + "\"");
       options.speaker_sound = *sound;
+    } else if (arg == "--link") {
+      parsed.link_base = value;
     } else if (arg == "--settings-out") {
       options.settings_out_file = value;
     } else if (arg == "--snap") {
@@ -147,6 +153,7 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
     if (!options.clock_seconds && script->seed) options.clock_seconds = script->seed;
     options.keys = std::move(*script);
   }
+  if (parsed.link_base && !script_text) return fail("--link needs the game: --keys or --keys-file");
   if (const auto refusal = replay_refusal(options)) return fail(*refusal);
   return parsed;
 }

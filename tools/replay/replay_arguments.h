@@ -13,6 +13,9 @@ struct ReplayArguments {
   ReplayOptions options;
   bool show_help = false;
   bool show_version = false;
+  // --link BASE_URL: print the address that opens the game in the page at
+  // BASE_URL, instead of running it.
+  std::optional<std::string> link_base;
 };
 
 // Parses the arguments after the program name. On an error returns nullopt

@@ -6,18 +6,22 @@
 #include <string_view>
 
 #include "machine/file_writer.h"
+#include "machine/standard_descriptors.h"
+#include "machine/text_format.h"
 #include "shell/settings_file.h"
 
 namespace {
 
 bool parse_word(std::string_view text, std::int16_t& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+  const auto number = botnim::whole_number<std::int16_t>(text);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  botnim::open_closed_standard_descriptors();
   botnim::Settings settings;
   if (argc != 5 || !parse_word(argv[2], settings.delay_count) ||
       !parse_word(argv[3], settings.palette) || !parse_word(argv[4], settings.speed_mark)) {
