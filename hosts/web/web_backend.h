@@ -88,8 +88,9 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   host::Typematic typematic_;
   std::optional<host::AudioFeed> audio_feed_;
   bool audio_was_running_ = false;
-  bool quiet_ = false;    // the feed is making no samples (silence)
-  bool sounding_ = true;  // the browser's audio must run
+  bool quiet_ = false;                               // the feed is making no samples (silence)
+  bool sounding_ = true;                             // the browser's audio must run
+  std::optional<virtual_time::Nanoseconds> key_at_;  // wall time of the last key
 
   std::function<void()> presented_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn

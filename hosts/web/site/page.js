@@ -611,7 +611,7 @@
     },
     // For tests and tools.
     screenshot,
-    soundReport() { return { ...report, sent, paused }; },
+    soundReport() { return { ...report, sent, paused, gain: outputGain() }; },
     // Starts keeping every sample played from now on (true; false while
     // there is no sound player yet), or hands back those kept so far (a
     // Promise of a Float32Array) and stops.
