@@ -36,6 +36,7 @@ test_packages=(
   libgtest-dev googletest           # the unit tests
   xvfb xdotool x11-apps x11-utils   # the window in a real X server
   openbox                           # a window manager there: full screen, closing
+  x11-xkb-utils                     # keyboard layouts there (setxkbmap)
   imagemagick                       # reading window captures back
   clang libclang-rt-14-dev          # fuzz targets; the room check built with clang
   ninja-build                       # the room check built with Ninja
@@ -54,7 +55,7 @@ test_packages=(
 # WebKitWebDriver), their sound played to a PulseAudio server of the tests'
 # own.
 web_packages=("${tool_packages[@]}" emscripten nodejs)
-web_test_packages=(npm chromium-headless-shell chromium xvfb xdotool
+web_test_packages=(npm chromium-headless-shell chromium xvfb xdotool x11-xkb-utils
   firefox-esr webkit2gtk-driver pulseaudio)
 # Their build trees configure the tests too.
 gtest_packages=(libgtest-dev googletest)
