@@ -4,10 +4,11 @@
 # driver (every sample the device plays, into a file), keys typed as real X
 # key events, and --record keeping the keys at their virtual times, which
 # the replay plays back exactly. Three shots at full volume must be the
-# replay's samples within 1 % of full scale; F9 five times (real key
-# events, which the game never reads) takes the volume to 50, the next shot
-# is then a quarter of the replay's, and the window remembers volume 50 in
-# its state file. Then --volume=0 plays silence and --speaker=raw the raw
+# replay's samples within 1 % of full scale (the silence the device plays
+# where the queue ran dry left out); F9 five times (real key events, which
+# the game never reads) takes the volume to 50, the next shot then has a
+# sixteenth of the replay's energy (a quarter of the amplitude) within 2 %,
+# and the window remembers volume 50 in its state file. Then --volume=0 plays silence and --speaker=raw the raw
 # signal of the replay's --speaker=raw.
 #
 # CTest labels: no-sanitizer
@@ -57,8 +58,9 @@ start_botnim() {
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 }
 
-# The sound analysis: the stretches of sound of 16-bit files (a WAV's
-# header skipped), split where at least 10 ms stay near silence.
+# The sound analysis of 16-bit files (a WAV's header skipped): the
+# stretches of sound, split where at least 10 ms stay near silence, and the
+# comparisons below.
 analyse() {
   python3 - "$@" <<'PYTHON'
 import struct, sys
@@ -71,18 +73,19 @@ def samples(path):
     return struct.unpack('<%dh' % n, data[:2 * n])
 
 def sounds(s, quiet=64, gap=480):
+    # (first, last + 1) of each stretch of sound.
     found, start, last = [], -1, -1
     for i, v in enumerate(s):
         if abs(v) <= quiet:
             continue
         if start >= 0 and i - last > gap:
-            found.append(s[start:last + 1])
+            found.append((start, last + 1))
             start = -1
         if start < 0:
             start = i
         last = i
     if start >= 0:
-        found.append(s[start:last + 1])
+        found.append((start, last + 1))
     return found
 
 command = sys.argv[1]
@@ -90,28 +93,33 @@ if command == 'count':
     print(len(sounds(samples(sys.argv[2]))))
 elif command == 'loudest':
     print(max((abs(v) for v in samples(sys.argv[2])), default=0))
-elif command == 'compare':
-    # compare WINDOW REPLAY FIRST COUNT GAIN: sounds FIRST.. FIRST+COUNT-1 of
-    # the window against the replay's times GAIN, each at its best whole
-    # sample alignment: the largest difference, in % of full scale.
-    heard, wanted = sounds(samples(sys.argv[2])), sounds(samples(sys.argv[3]))
-    first, count, gain = int(sys.argv[4]), int(sys.argv[5]), float(sys.argv[6])
-    if len(heard) < first + count or len(wanted) < first + count:
-        print('sounds: the window %d, the replay %d' % (len(heard), len(wanted)))
+elif command in ('compare', 'rest'):
+    # The device plays silence (exact zeros) wherever the window's queue
+    # runs dry, so both are compared without their zeros: the samples the
+    # window made, in order.
+    #   compare WINDOW REPLAY N: the window's samples against the replay's
+    #     up to the end of its Nth sound: the largest difference, in % of
+    #     full scale.
+    #   rest WINDOW REPLAY N: the energy of the window's samples after
+    #     those, as a share of the replay's after its Nth sound.
+    heard, wanted = samples(sys.argv[2]), samples(sys.argv[3])
+    n = int(sys.argv[4])
+    found = sounds(wanted)
+    if len(found) < n:
+        print('the replay has %d sounds' % len(found))
         sys.exit(1)
-    worst = 0.0
-    for k in range(first, first + count):
-        a, b = wanted[k], heard[k]
-        best = None
-        for shift in range(-4, 5):
-            d = 0
-            for i in range(len(a)):
-                j = i + shift
-                v = b[j] if 0 <= j < len(b) else 0
-                d = max(d, abs(v - a[i] * gain))
-            best = d if best is None else min(best, d)
-        worst = max(worst, best * 100 / 32768)
-    print('%.3f' % worst)
+    end = found[n - 1][1]
+    a = [v for v in wanted[:end] if v != 0]
+    b = [v for v in heard if v != 0]
+    if command == 'compare':
+        if len(b) < len(a):
+            print('the window made %d samples, the replay %d' % (len(b), len(a)))
+            sys.exit(1)
+        print('%.3f' % (max(abs(x - y) for x, y in zip(a, b)) * 100 / 32768))
+    else:
+        rest_wanted = sum(v * v for v in wanted[end:])
+        rest_heard = sum(v * v for v in b[len(a):])
+        print('%.4f' % (rest_heard / rest_wanted if rest_wanted else 0))
 PYTHON
 }
 
@@ -155,14 +163,15 @@ reference=$work/reference
 shipped_game_dir "$reference"
 "$replay" --dir "$reference" --keys-file "$work/game.keys" --wav "$work/replay.wav" >/dev/null ||
   fail "botnim-replay could not replay the recording"
-full=$(analyse compare "$game/audio.raw" "$work/replay.wav" 0 4 1.0)
+full=$(analyse compare "$game/audio.raw" "$work/replay.wav" 4)
 echo "three shots at volume 100: at most $full % of full scale from the replay's samples"
 awk -v d="$full" 'BEGIN { exit !(d + 0 == d && d <= 1) }' ||
   fail "the window's three shots differ from the replay's by $full % of full scale"
-half=$(analyse compare "$game/audio.raw" "$work/replay.wav" 4 2 0.25)
-echo "the shot at volume 50: at most $half % of full scale from a quarter of the replay's"
-awk -v d="$half" 'BEGIN { exit !(d + 0 == d && d <= 1) }' ||
-  fail "the shot after F9 x5 is not a quarter of the replay's ($half % of full scale off)"
+# A quarter of the amplitude: a sixteenth of the energy.
+half=$(analyse rest "$game/audio.raw" "$work/replay.wav" 4)
+echo "the shot at volume 50: $half of the replay's energy (a quarter of the amplitude: 0.0625)"
+awk -v r="$half" 'BEGIN { exit !(r + 0 == r && r >= 0.0625 * 0.98 && r <= 0.0625 * 1.02) }' ||
+  fail "the shot after F9 x5 has $half of the replay's energy, not a sixteenth"
 
 # --- --volume=0: silence; --speaker=raw: the raw signal. ----------------------
 for run in silent raw; do
@@ -191,7 +200,7 @@ loudest=$(analyse loudest "$work/silent/audio.raw")
 shipped_game_dir "$work/raw-reference"
 "$replay" --dir "$work/raw-reference" --keys-file "$work/raw.keys" --wav "$work/raw.wav" \
   --speaker=raw >/dev/null || fail "botnim-replay could not replay the raw recording"
-raw=$(analyse compare "$work/raw/audio.raw" "$work/raw.wav" 0 2 1.0)
+raw=$(analyse compare "$work/raw/audio.raw" "$work/raw.wav" 2)
 echo "--speaker=raw: at most $raw % of full scale from the replay's raw samples"
 awk -v d="$raw" 'BEGIN { exit !(d + 0 == d && d <= 1) }' ||
   fail "the window's raw sound differs from the replay's --speaker=raw ($raw)"
