@@ -42,6 +42,10 @@ TEST(WindowOptions, EachOptionAndItsValue) {
   EXPECT_EQ(all->directory, std::filesystem::path("/tmp/g"));
   EXPECT_EQ(all->record_file, std::filesystem::path("game.keys"));
   EXPECT_EQ(parse({"--scale=16"}, &error)->scale, 16);
+  EXPECT_EQ(none->speak, std::nullopt);
+  EXPECT_EQ(parse({"--speak"}, &error)->speak, true);
+  EXPECT_EQ(parse({"--no-speak"}, &error)->speak, false);
+  EXPECT_EQ(parse({"--speak", "--speak"}, &error)->speak, true);
   EXPECT_FALSE(none->volume);
   EXPECT_EQ(none->sound, SpeakerSound::modelled);
   const auto sound = parse({"--volume=0", "--speaker", "raw"}, &error);
@@ -66,6 +70,8 @@ TEST(WindowOptions, BadOnesAreNamedInOneLine) {
       {{"--dir"}, "--dir needs a value"},
       {{"--record="}, "--record needs a value"},
       {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--speak", "--no-speak"}, "give --speak or --no-speak, not both"},
+      {{"--speak=yes"}, "--speak takes no value"},
       {{"--volume=101"}, "--volume takes a whole number from 0 to 100, not \"101\""},
       {{"--volume", "-1"}, "--volume takes a whole number from 0 to 100, not \"-1\""},
       {{"--volume", "loud"}, "--volume takes a whole number from 0 to 100, not \"loud\""},

@@ -196,6 +196,7 @@ void SdlBackend::handle_event(const SDL_Event& event) {
   if (asked.quit) quit_requested_ = true;
   if (asked.pause_changed) show_title();
   if (asked.screenshot) take_screenshot();
+  if (asked.read_board && read_board_) read_board_();
   if (asked.volume_steps != 0) change_volume(asked.volume_steps);
   if (asked.toggle_full_screen) window_.toggle_full_screen();
   if (asked.redraw) {

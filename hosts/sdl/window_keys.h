@@ -1,6 +1,8 @@
 #pragma once
 // The keys the window keeps for itself. F12 takes screenshots as Print
 // Screen does, since desktops often take Print Screen for their own tool.
+// B reads the board aloud (the game never reads B), unless Ctrl or Alt is
+// held.
 // F9 and F10 turn the sound down and up (the game reads neither: its only
 // function key is F1).
 // The key's symbol counts as well as its place: under a synthetic keyboard
@@ -9,7 +11,7 @@
 
 namespace botnim::sdl {
 
-enum class WindowKey { none, pause, screenshot, volume_down, volume_up };
-WindowKey window_key(SDL_Scancode scancode, SDL_Keycode symbol);
+enum class WindowKey { none, pause, screenshot, read_board, volume_down, volume_up };
+WindowKey window_key(SDL_Scancode scancode, SDL_Keycode symbol, Uint16 modifiers = 0);
 
 }  // namespace botnim::sdl
