@@ -37,6 +37,7 @@ test_packages=(
   libgtest-dev googletest           # the unit tests
   xvfb xdotool x11-apps x11-utils   # the window in a real X server
   openbox                           # a window manager there: full screen, closing
+  weston                            # a Wayland compositor, nested in that X server
   x11-xkb-utils                     # keyboard layouts there (setxkbmap)
   imagemagick                       # reading window captures back
   clang libclang-rt-14-dev          # fuzz targets; the room check built with clang

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/common/key_delivery.h"
 #include "hosts/common/key_script.h"
 #include "hosts/common/key_script_writer.h"
 #include "hosts/headless/headless_backend.h"
-#include "hosts/sdl/key_delivery.h"
 #include "hosts/sdl/letterbox.h"
 #include "hosts/sdl/window_options.h"
 #include "machine/machine.h"
@@ -150,7 +150,7 @@ class TypingBackend : public Backend {
     while (next_ < typed_.size() && typed_[next_].first <= machine.now())
       delivery.arrived(typed_[next_++].second, machine.now());
   }
-  KeyDelivery delivery;
+  host::KeyDelivery delivery;
 
  private:
   std::vector<std::pair<virtual_time::Nanoseconds, host::KeyCodes>> typed_;

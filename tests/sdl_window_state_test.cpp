@@ -204,8 +204,7 @@ class WindowStateBackendTest : public ::testing::Test {
   }
   std::optional<WindowState> run_window(const WindowExtras& extras, bool toggle,
                                         std::optional<WindowSize> resize = std::nullopt) {
-    SdlBackend backend;
-    backend.set_extras(extras);
+    SdlBackend backend(extras);
     Machine machine(backend);
     MachineScope scope(machine);
     if (enter_graphics_mode() != 1) return std::nullopt;

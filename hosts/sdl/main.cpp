@@ -133,8 +133,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    SdlBackend window;
-    window.set_extras({options->full_screen || (remembered && remembered->full_screen),
+    SdlBackend window({options->full_screen || (remembered && remembered->full_screen),
                        options->scale, options->integer_scale, options->pause_on_focus_loss,
                        remembered ? std::optional(remembered->size) : std::nullopt,
                        options->volume.value_or(remembered ? remembered->volume

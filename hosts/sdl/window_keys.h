@@ -9,9 +9,13 @@
 // the first press of a key the keymap lacked comes without a known place.
 #include <SDL.h>
 
+#include "hosts/common/real_time_host.h"
+
 namespace botnim::sdl {
 
 enum class WindowKey { none, pause, screenshot, read_board, volume_down, volume_up };
 WindowKey window_key(SDL_Scancode scancode, SDL_Keycode symbol, Uint16 modifiers = 0);
+// The same, as the real-time core names the keys a host keeps.
+host::RealTimeHost::OwnKey own_key(const SDL_Keysym& key);
 
 }  // namespace botnim::sdl
