@@ -26,7 +26,8 @@
 #include "hosts/common/game_link.h"
 #include "hosts/common/key_script.h"
 #include "hosts/common/pad_mapping.h"
-#include "hosts/web/read_aloud.h"
+#include "hosts/common/read_aloud_facts.h"
+#include "hosts/common/read_aloud_feed.h"
 #include "hosts/web/replay_player.h"
 #include "hosts/web/script_limits.h"
 #include "hosts/web/web_backend.h"
@@ -49,8 +50,7 @@ EM_JS(void, page_replay_timeline, (const double* key_ms, int count, double end_m
 });
 EM_JS(void, page_replay_ended, (), { botnimReplay.reachedEnd(); });
 EM_ASYNC_JS(void, page_replay_wait, (double ms), { await botnimPage.nap(ms); });
-EM_JS(void, page_say, (const char* key, const char* text),
-      { botnimPage.say(UTF8ToString(key), UTF8ToString(text)); });
+EM_JS(void, page_say, (const char* text), { botnimPage.say(UTF8ToString(text)); });
 // clang-format on
 
 namespace {
@@ -59,12 +59,18 @@ namespace {
 constexpr std::size_t longest_script = 8000;
 
 botnim::web::WebBackend* the_backend = nullptr;
-botnim::web::ReadAloud* the_read_aloud = nullptr;
+botnim::host::ReadAloudFeed* the_read_aloud = nullptr;
 // The running program, for the settings a quit would save (none in a
 // scripted run, which keeps the player's settings out of it).
 const botnim::ProgramState* the_program = nullptr;
 botnim::Machine* the_machine = nullptr;
 botnim::web::ReplayPlayer* the_player = nullptr;
+
+// The read-aloud's lines go to the page's live region as they are final.
+class LiveRegion : public botnim::host::SpeechSink {
+ public:
+  void speak(const botnim::host::SpokenLine& line) override { page_say(line.text.c_str()); }
+};
 
 struct Arguments {
   std::optional<std::string> keys;
@@ -143,10 +149,14 @@ RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs)
 
   RunEnd end;
   botnim::ProgramState program;
-  botnim::web::ReadAloud read_aloud(machine.text_cells(), program);
+  LiveRegion live_region;
+  botnim::host::ReadAloudFeed read_aloud(
+      machine.text_cells(), [&program] { return botnim::host::read_aloud_facts(program); },
+      live_region);
   the_read_aloud = &read_aloud;
-  backend.set_presented([&read_aloud] {
-    for (const auto& spoken : read_aloud.news()) page_say(spoken.key.c_str(), spoken.text.c_str());
+  // Read aloud as virtual time moves, but not while a replay runs unseen.
+  machine.set_time_listener([&read_aloud, &backend](botnim::Machine& m) {
+    if (!backend.seeking()) read_aloud.look(m.now());
   });
   if (!scripted) the_program = &program;
   {
@@ -165,6 +175,8 @@ RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs)
     }
   }
   if (!end.restart) backend.present_now();
+  machine.set_time_listener({});
+  if (!end.restart && !backend.seeking()) read_aloud.finish(machine.now());
   if (the_player && !end.restart) the_player->set_end(machine.now());
   if (end.failure.empty() && !end.restart && scripted && write_outputs) {
     botnim::write_whole_file("/run/trace.txt", trace.str());
@@ -293,12 +305,13 @@ EMSCRIPTEN_KEEPALIVE void botnim_focus_lost() {
   if (the_backend) the_backend->focus_lost();
 }
 
-// The board as the page reads it out on its own key, never passed to the
-// game; the text stays valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* botnim_board() {
-  static std::string text;
-  text = the_read_aloud ? the_read_aloud->board() : std::string("The game has not started.");
-  return text.c_str();
+// B: the board read out, after whatever waits to be said; the page's own
+// key, never passed to the game.
+EMSCRIPTEN_KEEPALIVE void botnim_read_board() {
+  if (the_read_aloud && the_machine)
+    the_read_aloud->read_board(the_machine->now());
+  else
+    page_say("The game has not started.");
 }
 
 // How many bytes CONFIG.BOT holds.

@@ -273,7 +273,6 @@ void WebBackend::present(bool whole) {
       page_draw(rgba_.data(), r.x, r.y, r.w, r.h);
     }
   }
-  if (presented_) presented_();
 }
 
 void WebBackend::push_codes(host::KeyCodes codes) {

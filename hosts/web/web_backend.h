@@ -65,10 +65,10 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   // (key_script_writer.h), one space apart: the page's tests read them.
   const std::string& keys_given() const { return keys_given_; }
 
-  // Called after every frame shown (and at every service while the screen
-  // stands still): the page's read-aloud takes what changed there.
-  void set_presented(std::function<void()> presented) { presented_ = std::move(presented); }
-  // Shows the screen as it stands and reads out what changed.
+  // Whether a replay runs unseen to the moment sought: nothing is shown,
+  // sounded or read aloud meanwhile.
+  bool seeking() const { return seeking_; }
+  // Shows the screen as it stands.
   void present_now() { present(true); }
 
  private:
@@ -118,7 +118,6 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   bool held_ = false;        // a replay stands paused
   std::size_t keys_noted_ = 0;
 
-  std::function<void()> presented_;
   std::string keys_given_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
   host::FramePipeline frames_;
