@@ -124,6 +124,43 @@ std::optional<std::vector<std::uint8_t>> scripted_settings(const botnim::KeyScri
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// What the program's settings read returned, noted on the way (the game
+// directory's file is read as it is), for a link of the game.
+class SettingsReadNote : public botnim::FileOverlay {
+ public:
+  std::optional<ReadOutcome> read(std::string_view, std::span<std::uint8_t>) override {
+    return std::nullopt;
+  }
+  std::optional<WriteOutcome> write(std::string_view, std::span<const std::uint8_t>) override {
+    return std::nullopt;
+  }
+  void was_read(std::string_view name, bool opened, std::span<const std::uint8_t> bytes) override {
+    if (read_ || !botnim::same_ignoring_case(name, botnim::settings_file_name)) return;
+    read_ = botnim::ScriptSettings{.file_found = opened,
+                                   .bytes = std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  }
+  const std::optional<botnim::ScriptSettings>& settings() const { return read_; }
+
+ private:
+  std::optional<botnim::ScriptSettings> read_;
+};
+
+// The game of the page's run so far, or of its last run once it ended: what
+// "Share this game" makes a link of.
+std::optional<botnim::KeyScript> last_game;
+std::optional<botnim::ScriptSettings> last_settings;
+const SettingsReadNote* the_settings_note = nullptr;
+
+std::optional<botnim::KeyScript> game_to_share() {
+  std::optional<botnim::KeyScript> game = last_game;
+  if (the_backend) game = the_backend->game_so_far();
+  if (!game) return std::nullopt;
+  game->settings = last_settings;
+  if (the_settings_note && the_settings_note->settings())
+    game->settings = the_settings_note->settings();
+  return game;
+}
+
 struct RunEnd {
   int status = 0;
   std::string failure;   // what stopped the program, if it did not end
@@ -133,6 +170,7 @@ struct RunEnd {
 // One run of the program on the page.
 RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs) {
   const bool scripted = options.script.has_value();
+  const std::optional<botnim::KeyScript> options_script_copy = options.script;
   botnim::MemoryFiles settings_held;
   if (scripted) settings_held.hold(botnim::settings_file_name, scripted_settings(*options.script));
 
@@ -146,6 +184,20 @@ RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs)
   // A scripted run keeps the trace for its file.
   std::ostringstream trace;
   if (scripted) machine.set_trace(&trace);
+
+  // A scripted run's settings are the script's (or the shipped file's); a
+  // live run's are noted as they are read.
+  SettingsReadNote settings_note;
+  if (scripted) {
+    const auto held = scripted_settings(*options_script_copy);
+    last_settings = botnim::ScriptSettings{.file_found = held.has_value(),
+                                           .bytes = held.value_or(std::vector<std::uint8_t>{})};
+  } else {
+    last_settings.reset();
+    machine.set_file_overlay(&settings_note);
+    the_settings_note = &settings_note;
+  }
+  last_game.reset();
 
   RunEnd end;
   botnim::ProgramState program;
@@ -177,6 +229,9 @@ RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs)
   if (!end.restart) backend.present_now();
   machine.set_time_listener({});
   if (!end.restart && !backend.seeking()) read_aloud.finish(machine.now());
+  last_game = backend.game_so_far();
+  if (settings_note.settings()) last_settings = settings_note.settings();
+  the_settings_note = nullptr;
   if (the_player && !end.restart) the_player->set_end(machine.now());
   if (end.failure.empty() && !end.restart && scripted && write_outputs) {
     botnim::write_whole_file("/run/trace.txt", trace.str());
@@ -348,6 +403,19 @@ EMSCRIPTEN_KEEPALIVE void botnim_replay_speed(double rate) {
 EMSCRIPTEN_KEEPALIVE void botnim_replay_take_over() {
   if (the_player) the_player->take_over();
 }
+// The page's address (at `base`) of the game played so far, or of the last
+// one; a text starting with '#' says why there is none. Valid until the
+// next call.
+EMSCRIPTEN_KEEPALIVE const char* botnim_share_link(const char* base) {
+  static std::string text;
+  const std::optional<botnim::KeyScript> game = game_to_share();
+  std::string error = "the game has not started yet";
+  std::optional<std::string> link;
+  if (game) link = botnim::host::encode_game_link(*game, &error);
+  text = link ? botnim::host::game_link_address(base ? base : "", *link) : "#" + error;
+  return text.c_str();
+}
+
 // Where the replay stands, in virtual milliseconds (-1: no run).
 EMSCRIPTEN_KEEPALIVE double botnim_replay_now() {
   return the_machine ? static_cast<double>(the_machine->now()) / 1e6 : -1;

@@ -9,8 +9,10 @@
 # same order, what `botnim-replay --speech` of the recorded keys writes (with
 # the one line B asked for besides); the board and the refusal at priority
 # "message", everything else at "text". Then: --speak is kept for the next
-# start, --no-speak ends it, a running Orca turns speech on by itself, and
-# without a speech service the game plays silently with one line on stderr.
+# start, --no-speak ends it, a running Orca turns speech on by itself, a
+# service that goes away mid-game leaves one line on stderr and the game
+# playing, and without a speech service the game plays silently with one
+# line on stderr.
 #
 # CTest labels: no-sanitizer
 #
@@ -118,7 +120,8 @@ for k in 2 5; do key "$k"; done
 settled_on "Which Row:  1, 2, or 3?" || fail "the third turn was not said"
 before_board=$(said_count)
 key b
-wt_wait_until 10 test "$(said_count)" -gt "$before_board" || fail "B said nothing"
+b_said() { (($(said_count) > before_board)); }
+wt_wait_until 10 b_said || fail "B said nothing (the last lines: $(said_lines | tail -n 3 | tr '\n' '|'))"
 board_line=$((before_board + 1))
 mark
 for k in 3 3; do key "$k"; done
@@ -187,6 +190,25 @@ kill "$orca_pid"
 grep -q '^speak' "$XDG_CONFIG_HOME/botling-nim/window" &&
   fail "speech for a running Orca was kept as if asked for"
 
+# --- The service goes away during play: one line on stderr, the game plays on. -----
+lost=$work/lost
+wt_fast_game_dir "$lost"
+python3 "$source_dir/tests/scripts/lib/ssip_standin.py" "$work/lost.sock" "$work/lost.jsonl" \
+  "$work/lost.log" 2>/dev/null &
+lost_service=$!
+wt_track "$lost_service"
+wt_wait_until 10 test -S "$work/lost.sock" || fail "the second stand-in service did not start"
+SPEECHD_ADDRESS=unix_socket:$work/lost.sock start_botnim "$lost" --speak --record "$work/lost.keys"
+wt_wait_until 20 grep -q 'Nim with robots' "$work/lost.jsonl" || fail "the menu was not said before the loss"
+kill "$lost_service"
+wait "$lost_service" 2>/dev/null
+for k in Return 1 7 Escape space; do key "$k"; done
+quit_from_menu "the service lost" "$lost"
+recorded=$(grep -c '^wait:[0-9]* [^ ]' "$work/lost.keys")
+[[ $recorded == 6 ]] || fail "after the service went away the game read $recorded keys, not 6"
+notes=$(grep -c 'speech' "$lost/stderr.txt")
+[[ $notes == 1 ]] || fail "the lost service is said $notes times: $(cat "$lost/stderr.txt")"
+
 # --- No speech service: one line on stderr, the game plays on. ----------------------
 silent=$work/silent
 wt_fast_game_dir "$silent"
@@ -203,4 +225,4 @@ notes=$(grep -vc '^botnim: recorded ' "$silent/stderr.txt")
 grep -q '^botnim: no speech: .*no-such.sock.*; playing without it$' "$silent/stderr.txt" ||
   fail "the line without a service: $(cat "$silent/stderr.txt")"
 
-wt_finish "window speech: a whole game said as botnim-replay --speech says it ($lines lines), B, priorities, kept, --no-speak, Orca, no service"
+wt_finish "window speech: a whole game said as botnim-replay --speech says it ($lines lines), B, priorities, kept, --no-speak, Orca, the service lost, no service"
