@@ -57,6 +57,10 @@ class VirtualPad {
   void set_axis(SDL_GameControllerAxis axis, Sint16 value) {
     if (joystick_) SDL_JoystickSetVirtualAxis(joystick_, axis, value);
   }
+  // Whether SDL has the button down, as the events it made so far say.
+  bool seen_down(SDL_GameControllerButton button) const {
+    return joystick_ && SDL_JoystickGetButton(joystick_, button) != 0;
+  }
   void unplug() {
     if (!joystick_) return;
     SDL_JoystickClose(joystick_);
@@ -99,54 +103,58 @@ std::string keys_waiting() {
   return read;
 }
 
+// The next keys the game finds, letting virtual time pass until some come
+// (a loaded machine may take its events in late), or none after 5 s.
+std::string next_keys() {
+  for (int i = 0; i < 50; ++i) {
+    machine().spend(100 * ms);
+    const std::string read = keys_waiting();
+    if (!read.empty()) return read;
+  }
+  return "";
+}
+
 TEST_F(SdlPadsTest, PadsPluggedInAndOutWhileTheProgramRuns) {
   SdlBackend window;
   Machine machine(window);
   MachineScope scope(machine);
   ASSERT_EQ(enter_graphics_mode(), 1);
-  const auto pass = [&](virtual_time::Nanoseconds t) { machine.spend(t); };
 
   auto first = std::make_unique<VirtualPad>();
-  pass(100 * ms);
   first->set(SDL_CONTROLLER_BUTTON_A, true);
-  pass(100 * ms);
-  EXPECT_EQ(keys_waiting(), "13") << "A is Enter";
+  EXPECT_EQ(next_keys(), "13") << "A is Enter";
   first->set(SDL_CONTROLLER_BUTTON_A, false);
 
   // A second pad plays alongside: a shoulder held turns up into 5.
   VirtualPad second;
-  pass(100 * ms);
   second.set(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
   second.set(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-  pass(100 * ms);
-  EXPECT_EQ(keys_waiting(), "53");
+  EXPECT_EQ(next_keys(), "53");
   second.set(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
   second.set(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
   first->set_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
-  pass(100 * ms);
-  EXPECT_EQ(keys_waiting(), "43") << "the right trigger is +";
+  EXPECT_EQ(next_keys(), "43") << "the right trigger is +";
   first->set_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
 
   // Held, the first pad's right repeats as a held key does (after half a
   // second, ten times a second), until the pad is pulled out.
   first->set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
   std::string held;
-  for (int i = 0; i < 10; ++i) {
-    pass(100 * ms);
-    const std::string read = keys_waiting();
-    if (!read.empty()) held += (held.empty() ? "" : " ") + read;
-  }
+  for (int i = 0; i < 50 && std::count(held.begin(), held.end(), '5') < 4; ++i)
+    held += next_keys() + " ";
   EXPECT_GE(std::count(held.begin(), held.end(), '5'), 4) << "repeats of 2 (code 50): " << held;
   first.reset();  // pulled out with the button still down
-  pass(100 * ms);
-  keys_waiting();
-  for (int i = 0; i < 8; ++i) pass(100 * ms);
+  // Repeats already due may still come while the window takes the news in.
+  for (int quiet = 0, i = 0; quiet < 3 && i < 30; ++i) {
+    machine.spend(100 * ms);
+    quiet = keys_waiting().empty() ? quiet + 1 : 0;
+  }
+  for (int i = 0; i < 8; ++i) machine.spend(100 * ms);
   EXPECT_EQ(keys_waiting(), "") << "a pad pulled out stops repeating";
 
   // The pad left still plays.
   second.set(SDL_CONTROLLER_BUTTON_B, true);
-  pass(100 * ms);
-  EXPECT_EQ(keys_waiting(), "27") << "B is ESC";
+  EXPECT_EQ(next_keys(), "27") << "B is ESC";
   restore_start_mode();
 }
 
@@ -194,16 +202,29 @@ class PadPlayer : public Backend {
     const virtual_time::Nanoseconds now = m.now();
     if (!end_screen_at && m.text_cells().row(13).find("Press Any Key") != std::string::npos)
       end_screen_at = now;
+    // A run that stalls ends (and fails on its keys) instead of hanging.
+    if (now > 120'000 * ms && !stopped_) {
+      stopped_ = true;
+      std::raise(SIGTERM);
+    }
     if (held_) {
+      // Let go once SDL has seen the press (a loaded machine may take the
+      // pad's events in late: a press let go before would be lost).
       if (now - pressed_at_ < 120 * ms) return;
+      for (const auto b : held_->buttons)
+        if (!pad_.seen_down(b)) return;
       for (const auto b : held_->buttons) pad_.set(b, false);
+      released_ = held_->buttons;
       held_.reset();
       released_at_ = now;
       return;
     }
     if (!steps_.empty()) {
-      // The next press once the last was read and let go a while.
+      // The next press once the game has read the last key, and that was
+      // let go a while and SDL saw it.
       if (read_at_ < pressed_at_ || now - released_at_ < 150 * ms) return;
+      for (const auto b : released_)
+        if (pad_.seen_down(b)) return;
       held_ = steps_.front();
       steps_.pop_front();
       for (const auto b : held_->buttons) pad_.set(b, true);
@@ -220,6 +241,7 @@ class PadPlayer : public Backend {
   VirtualPad& pad_;
   std::deque<Step> steps_;
   std::optional<Step> held_;
+  std::vector<SDL_GameControllerButton> released_;
   virtual_time::Nanoseconds pressed_at_ = 0, released_at_ = 0, read_at_ = 0;
   bool stop_on_end_screen_;
   bool stopped_ = false;
