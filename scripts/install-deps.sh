@@ -27,8 +27,9 @@ tool_packages=(
   libpng-dev
   console-setup-linux
 )
-# The window program on top: SDL2 (window, keyboard, audio).
-build_packages=("${tool_packages[@]}" libsdl2-dev)
+# The window program on top: SDL2 (window, keyboard, audio), and the
+# desktop's speech service with its client library (botnim --speak).
+build_packages=("${tool_packages[@]}" libsdl2-dev libspeechd-dev speech-dispatcher)
 deb_packages=(
   file dpkg-dev # cpack's package: its dependencies and checks
 )
@@ -36,6 +37,7 @@ test_packages=(
   libgtest-dev googletest           # the unit tests
   xvfb xdotool x11-apps x11-utils   # the window in a real X server
   openbox                           # a window manager there: full screen, closing
+  weston                            # a Wayland compositor, nested in that X server
   x11-xkb-utils                     # keyboard layouts there (setxkbmap)
   imagemagick                       # reading window captures back
   clang libclang-rt-14-dev          # fuzz targets; the room check built with clang

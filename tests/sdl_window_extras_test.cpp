@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/common/key_delivery.h"
 #include "hosts/common/key_script.h"
 #include "hosts/common/key_script_writer.h"
 #include "hosts/headless/headless_backend.h"
-#include "hosts/sdl/key_delivery.h"
 #include "hosts/sdl/letterbox.h"
 #include "hosts/sdl/window_options.h"
 #include "machine/machine.h"
@@ -42,6 +42,10 @@ TEST(WindowOptions, EachOptionAndItsValue) {
   EXPECT_EQ(all->directory, std::filesystem::path("/tmp/g"));
   EXPECT_EQ(all->record_file, std::filesystem::path("game.keys"));
   EXPECT_EQ(parse({"--scale=16"}, &error)->scale, 16);
+  EXPECT_EQ(none->speak, std::nullopt);
+  EXPECT_EQ(parse({"--speak"}, &error)->speak, true);
+  EXPECT_EQ(parse({"--no-speak"}, &error)->speak, false);
+  EXPECT_EQ(parse({"--speak", "--speak"}, &error)->speak, true);
 }
 
 TEST(WindowOptions, BadOnesAreNamedInOneLine) {
@@ -59,6 +63,8 @@ TEST(WindowOptions, BadOnesAreNamedInOneLine) {
       {{"--dir"}, "--dir needs a value"},
       {{"--record="}, "--record needs a value"},
       {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--speak", "--no-speak"}, "give --speak or --no-speak, not both"},
+      {{"--speak=yes"}, "--speak takes no value"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -133,7 +139,7 @@ class TypingBackend : public Backend {
     while (next_ < typed_.size() && typed_[next_].first <= machine.now())
       delivery.arrived(typed_[next_++].second, machine.now());
   }
-  KeyDelivery delivery;
+  host::KeyDelivery delivery;
 
  private:
   std::vector<std::pair<virtual_time::Nanoseconds, host::KeyCodes>> typed_;

@@ -1,16 +1,22 @@
 // The window's parts that need no display: where the picture goes in the
-// window, the size it opens at, screenshot names and when the display's
-// queue is read.
+// window, the size it opens at, screenshot names, when the display's queue
+// is read, the B key and whether a screen reader runs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "hosts/common/platform.h"
+#include "hosts/common/real_time_host.h"
 #include "hosts/sdl/event_reads.h"
 #include "hosts/sdl/letterbox.h"
+#include "hosts/sdl/screen_reader.h"
 #include "hosts/sdl/screenshot_name.h"
+#include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/window_keys.h"
 #include "hosts/sdl/window_size.h"
+#include "machine/machine.h"
 
 namespace botnim::sdl {
 namespace {
@@ -92,6 +98,82 @@ TEST(SdlEventReads, ReadsWhenSomethingCameAndOtherwiseOnlyNowAndThen) {
   for (const Step& step : steps)
     EXPECT_EQ(reads.read_now(step.came, step.wall), step.read)
         << "at " << step.wall << " ns, something came: " << step.came;
+}
+
+// B is the window's: it asks for the board and never reaches the game,
+// unless Ctrl or Alt is held; by its place (a Cyrillic layout's И) or by
+// its letter (a layout that moves it).
+TEST(SdlWindowInput, BReadsTheBoardAndTheGameNeverSeesIt) {
+  struct Case {
+    const char* what;
+    SDL_Scancode place;
+    SDL_Keycode symbol;
+    Uint16 modifiers;
+    bool reads_board;
+  } cases[] = {
+      {"B", SDL_SCANCODE_B, SDLK_b, KMOD_NONE, true},
+      {"Shift+B", SDL_SCANCODE_B, SDLK_b, KMOD_LSHIFT, true},
+      {"B's place, another letter there", SDL_SCANCODE_B, 0x438, KMOD_NONE, true},
+      {"the letter b at another place", SDL_SCANCODE_N, SDLK_b, KMOD_NONE, true},
+      {"Ctrl+B", SDL_SCANCODE_B, SDLK_b, KMOD_LCTRL, false},
+      {"Alt+B", SDL_SCANCODE_B, SDLK_b, KMOD_LALT, false},
+      {"N", SDL_SCANCODE_N, SDLK_n, KMOD_NONE, false},
+  };
+  // A display that only counts the board's readings.
+  struct Counting : host::Platform {
+    bool open(Machine&) override { return true; }
+    void close() override {}
+    bool is_open() const override { return true; }
+    void print(std::string_view) override {}
+    std::uint32_t clock_seconds() override { return 0; }
+    host::WallTime wall_now() override { return 0; }
+    void nap(host::WallDuration, host::RealTimeHost&) override {}
+    void take_events(host::RealTimeHost&) override {}
+    void paint(const CgaScreen&, const host::Frame&, host::WallTime) override {}
+    void feed_sound(Machine&, virtual_time::Nanoseconds) override {}
+    bool sound_running(const Machine&) const override { return false; }
+    void read_board() override { ++readings; }
+    int readings = 0;
+  };
+  for (const Case& c : cases) {
+    Counting platform;
+    host::RealTimeHost core(platform, host::RealTimeHost::Options());
+    Machine machine(core);
+    ASSERT_TRUE(core.open_display(machine));
+    SDL_Keysym key{};
+    key.scancode = c.place;
+    key.sym = c.symbol;
+    key.mod = c.modifiers;
+    core.key_down(key_down_from_sdl(key.scancode, key.sym, key.mod), false, own_key(key));
+    EXPECT_EQ(platform.readings, c.reads_board ? 1 : 0) << c.what;
+    // The text that follows the key types nothing when the window took it.
+    const char text[] = {static_cast<char>(c.symbol < 128 ? c.symbol : 'x'), 0};
+    core.text(text);
+    if (c.reads_board) {
+      EXPECT_FALSE(core.key_delivery().next_due()) << c.what;
+    }
+    if (c.symbol == SDLK_n) {
+      EXPECT_TRUE(core.key_delivery().next_due()) << c.what;
+    }
+  }
+}
+
+TEST(SdlScreenReader, OrcaOfThisUserInTheProcessTable) {
+  char name[] = "/tmp/botnim-proc-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::filesystem::path proc = name;
+  auto process = [&proc](const char* pid, const char* comm) {
+    std::filesystem::create_directories(proc / pid);
+    std::ofstream(proc / pid / "comm") << comm << '\n';
+  };
+  process("1", "systemd");
+  process("200", "orca-helper");
+  process("self", "orca");  // not a process number
+  EXPECT_FALSE(screen_reader_running(proc));
+  process("4711", "orca");
+  EXPECT_TRUE(screen_reader_running(proc));
+  EXPECT_FALSE(screen_reader_running(proc / "missing"));
+  std::filesystem::remove_all(proc);
 }
 
 }  // namespace

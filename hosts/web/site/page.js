@@ -325,7 +325,7 @@
   function readBoardKey(event) {
     if (event.code !== BOARD_KEY || event.ctrlKey || event.altKey) return false;
     event.preventDefault();
-    if (!event.repeat && Module._botnim_board) tell('board', Module.UTF8ToString(Module._botnim_board()));
+    if (!event.repeat && Module._botnim_read_board) Module._botnim_read_board();
     return true;
   }
 
@@ -469,27 +469,13 @@
   });
 
   // ---- Read aloud ----
-  const READ_AFTER_MS = 120;
-  let sayTimer = 0;
-  // Told in the order they came; a line of the same key as the one just
-  // before it (a screen row printed in pieces) replaces that one.
-  const pending = [];
-  function readOut() {
-    clearTimeout(sayTimer);
-    for (const { text } of pending) {
-      const p = document.createElement('p');
-      p.textContent = text;
-      said.appendChild(p);
-    }
-    pending.length = 0;
+  // The program hands over each line once it is final (it has stood still
+  // a moment in the program's own time), in order.
+  function tell(text) {
+    const p = document.createElement('p');
+    p.textContent = text;
+    said.appendChild(p);
     while (said.childElementCount > LINES_KEPT) said.firstElementChild.remove();
-  }
-  function tell(key, text) {
-    const last = pending[pending.length - 1];
-    if (last && last.key === key) last.text = text;
-    else pending.push({ key, text });
-    clearTimeout(sayTimer);
-    sayTimer = setTimeout(readOut, READ_AFTER_MS);
   }
 
   // ---- What the program calls ----
@@ -512,9 +498,7 @@
       });
     },
     // Something to read out (a line of the screen, a move, the speed).
-    // Lines are read once they have stood still a moment, so a line printed
-    // in pieces is read whole.
-    say(key, text) { tell(key, text); },
+    say(text) { tell(text); },
     terminal(text) { show(text); },
     // Sound is made once the audio has run (after the first gesture), also
     // while it is paused after a silence or resuming.
@@ -557,7 +541,6 @@
     refuse(text) { fail(text); },
     failed(text) { fail('Botling Nim stopped: ' + text); },
     ended(status, wasScripted) {
-      readOut();
       if (speaker) speaker.send('stop');
       if (!wasScripted) {
         try { storeSettings(FS.readFile('/game/CONFIG.BOT')); } catch (error) { /* none written */ }

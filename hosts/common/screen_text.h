@@ -1,5 +1,5 @@
 #pragma once
-// The text the program has on the screen, for the page's read-aloud region,
+// The text the program has on the screen, for a player who hears it,
 // taken from the machine's text cells: the lines that changed since they
 // were last read, in the order they changed, each told once.
 //
@@ -16,7 +16,7 @@
 
 #include "machine/text_cells.h"
 
-namespace botnim::web {
+namespace botnim::host {
 
 class ScreenText {
  public:
@@ -39,6 +39,7 @@ class ScreenText {
   Grid told_{};  // each row as last read (or passed over)
   std::array<std::uint64_t, TextCells::rows> seen_at_{};
   std::uint64_t screen_seen_ = 0;
+  std::uint64_t last_looked_at_ = 0;  // the cells' latest change at the last look
   // The current screen: its first line printed (row, text) once known, and
   // the long screens as they were left, by their first line.
   std::pair<int, std::string> first_line_{0, {}};
@@ -49,4 +50,4 @@ class ScreenText {
 // (the move's "Row 1" and "Take 7") reads as a comma.
 std::string spoken_line(const std::string& cells);
 
-}  // namespace botnim::web
+}  // namespace botnim::host

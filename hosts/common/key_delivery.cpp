@@ -1,12 +1,12 @@
-#include "hosts/sdl/key_delivery.h"
+#include "hosts/common/key_delivery.h"
 
-namespace botnim::sdl {
+namespace botnim::host {
 
 namespace {
 constexpr virtual_time::Nanoseconds ms = 1'000'000;
 }  // namespace
 
-void KeyDelivery::arrived(host::KeyCodes codes, virtual_time::Nanoseconds now) {
+void KeyDelivery::arrived(KeyCodes codes, virtual_time::Nanoseconds now) {
   if (codes.length == 0 || waiting_.size() >= capacity) return;
   waiting_.push_back({codes, now});
 }
@@ -38,4 +38,4 @@ void KeyDelivery::key_read(Machine& machine) {
   last_read_ = machine.now();
 }
 
-}  // namespace botnim::sdl
+}  // namespace botnim::host

@@ -15,7 +15,7 @@
 #include "hosts/common/key_translation.h"
 #include "machine/machine.h"
 
-namespace botnim::sdl {
+namespace botnim::host {
 
 // A delivered key is what a recording writes of it.
 using DeliveredKey = RecordedKey;
@@ -27,7 +27,7 @@ class KeyDelivery {
   static constexpr std::size_t capacity = KeyQueue::capacity;
 
   // The window took in a key at virtual time `now`.
-  void arrived(host::KeyCodes codes, virtual_time::Nanoseconds now);
+  void arrived(KeyCodes codes, virtual_time::Nanoseconds now);
   // Puts the next key into machine.keys() if it is due at machine.now().
   void deliver_due(Machine& machine);
   // When the next key is due, if one is waiting and none is unread.
@@ -42,10 +42,16 @@ class KeyDelivery {
 
   // Every key delivered so far, in order.
   const std::vector<DeliveredKey>& delivered() const { return delivered_; }
+  // The keys typed ahead, not delivered yet, in order.
+  std::vector<KeyCodes> waiting() const {
+    std::vector<KeyCodes> codes;
+    for (const Waiting& key : waiting_) codes.push_back(key.codes);
+    return codes;
+  }
 
  private:
   struct Waiting {
-    host::KeyCodes codes;
+    KeyCodes codes;
     virtual_time::Nanoseconds arrived = 0;
   };
   std::deque<Waiting> waiting_;
@@ -54,4 +60,4 @@ class KeyDelivery {
   std::vector<DeliveredKey> delivered_;
 };
 
-}  // namespace botnim::sdl
+}  // namespace botnim::host

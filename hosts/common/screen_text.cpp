@@ -1,8 +1,8 @@
-#include "hosts/web/screen_text.h"
+#include "hosts/common/screen_text.h"
 
 #include <algorithm>
 
-namespace botnim::web {
+namespace botnim::host {
 
 namespace {
 
@@ -62,6 +62,10 @@ void ScreenText::leave_screen() {
 }
 
 std::vector<std::pair<int, std::string>> ScreenText::changed_lines() {
+  // Nothing printed since the last look: the usual case, as the hosts look
+  // whenever virtual time moves.
+  if (cells_.last_change() == last_looked_at_) return {};
+  last_looked_at_ = cells_.last_change();
   if (cells_.screen_began_at() != screen_seen_) {
     screen_seen_ = cells_.screen_began_at();
     leave_screen();
@@ -76,8 +80,15 @@ std::vector<std::pair<int, std::string>> ScreenText::changed_lines() {
   std::vector<std::pair<int, std::string>> out;
   for (const int r : rows) {
     const auto index = static_cast<std::size_t>(r - 1);
+    const std::uint64_t previous_look = seen_at_[index];
     seen_at_[index] = cells_.changed_at(r);
     const std::string& now = cells_.row(r);
+    // Erased and printed again since the last look (the same move echoed
+    // twice in a row): what was read there is gone, so the row is news
+    // even when it holds the same text again.
+    const std::uint64_t blanked = cells_.blank_at(r);
+    if (blanked > previous_look && blanked > cells_.screen_began_at())
+      told_[index] = std::string(TextCells::columns, ' ');
     bool first_of_screen = false;
     if (first_line_.first == 0 && has_words(plain(now))) {
       first_line_ = {r, now};
@@ -99,4 +110,4 @@ std::vector<std::pair<int, std::string>> ScreenText::changed_lines() {
   return out;
 }
 
-}  // namespace botnim::web
+}  // namespace botnim::host
