@@ -44,6 +44,7 @@ test_packages=(
   ninja-build                       # the room check built with Ninja
   clang-format                      # the style check
   sox                               # sound checks
+  ffmpeg                            # loudness (EBU R 128) of the sound
   inotify-tools                     # waiting for the game to read its files
   time                              # peak memory of a run (/usr/bin/time)
   debootstrap lintian wget          # the Debian package, installed in a clean root

@@ -67,6 +67,9 @@ class Platform {
   virtual void toggle_full_screen() {}
   // The player asked for the board read aloud (the window's B).
   virtual void read_board() {}
+  // The player turned the sound down (-1) or up (+1) a step (the window's
+  // F9 and F10).
+  virtual void change_volume(int /*steps*/) {}
   // After every service, at wall time `wall` (the page's read-aloud, the
   // window's title notes).
   virtual void serviced(WallTime /*wall*/) {}

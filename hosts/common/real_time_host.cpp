@@ -202,6 +202,11 @@ KeyAction::Kind RealTimeHost::key_down(const KeyDown& key, bool system_repeat, O
     platform_.read_board();
     return Kind::ignore;
   }
+  if (own == OwnKey::volume_down || own == OwnKey::volume_up) {
+    accept_text_ = false;
+    platform_.change_volume(own == OwnKey::volume_up ? 1 : -1);
+    return Kind::ignore;
+  }
   switch (action.kind) {
     case Kind::ignore:
       break;

@@ -53,7 +53,7 @@ class RealTimeHost : public Backend, private PacingHost {
   // the host keeps for itself; `text` the characters it types when the
   // platform knows them with the key (the page), or null when they follow
   // as text() (SDL). Gives what it did.
-  enum class OwnKey { none, pause, screenshot, read_board };
+  enum class OwnKey { none, pause, screenshot, read_board, volume_down, volume_up };
   KeyAction::Kind key_down(const KeyDown& key, bool system_repeat = false,
                            OwnKey own = OwnKey::none, const char* text = nullptr);
   void key_up(int place);

@@ -18,14 +18,18 @@ bool SdlPlatform::open(Machine& machine) {
   if (!window_.open(extras_, machine.game_directory())) return false;
   game_directory_ = &machine.game_directory();
   pads_.start();
-  sound_.open(machine.now());  // without a device the game plays silently
+  // Without a device the game plays silently.
+  sound_.open(machine.now(), extras_.sound, volume_);
   return true;
 }
 
 void SdlPlatform::close() {
   sound_.close();
   pads_.stop();
-  if (auto state = window_.close()) state_at_close_ = state;
+  if (auto state = window_.close()) {
+    state->volume = volume_;
+    state_at_close_ = state;
+  }
 }
 
 void SdlPlatform::print(std::string_view text) {
@@ -137,6 +141,13 @@ void SdlPlatform::show_paused(bool paused) {
 
 void SdlPlatform::serviced(host::WallTime wall) {
   if (title_message_.expired(wall)) show_title();
+}
+
+void SdlPlatform::change_volume(int steps) {
+  volume_ = std::clamp(volume_ + 10 * steps, 0, 100);
+  sound_.set_volume(volume_);
+  title_message_.show("volume " + std::to_string(volume_), wall_now());
+  show_title();
 }
 
 void SdlPlatform::screenshot(const CgaScreen& screen) {

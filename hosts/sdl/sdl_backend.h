@@ -26,7 +26,7 @@ namespace botnim::sdl {
 
 class SdlPlatform : public host::Platform {
  public:
-  explicit SdlPlatform(const WindowExtras& extras) : extras_(extras) {}
+  explicit SdlPlatform(const WindowExtras& extras) : extras_(extras), volume_(extras.volume) {}
   ~SdlPlatform() override { close(); }
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -54,6 +54,11 @@ class SdlPlatform : public host::Platform {
   void read_board() override {
     if (read_board_) read_board_();
   }
+  // Ten steps from silence to full; the title says where it stands.
+  void change_volume(int steps) override;
+  // The sound's volume (0-100): the extras' at first, then as F9 and F10
+  // leave it.
+  int volume() const { return volume_; }
   // What the B key does (the window's own key): read the board aloud.
   void set_read_board(std::function<void()> read_board) { read_board_ = std::move(read_board); }
   void serviced(host::WallTime wall) override;
@@ -69,6 +74,7 @@ class SdlPlatform : public host::Platform {
   void show_title();
 
   WindowExtras extras_;
+  int volume_;
   const std::filesystem::path* game_directory_ = nullptr;
   SdlWindow window_;
   SdlSound sound_;

@@ -99,6 +99,9 @@ std::optional<std::string> output_refusal(const char* option, const std::filesys
 
 ReplayResult run_replay(const ReplayOptions& options) {
   ReplayResult result;
+  // Outputs are checked against the game's files below, with messages of
+  // their own; the guard holds for every write of the run besides.
+  const host::GameFilesGuard guarded(options.directory, program_file_names());
   // Every output is checked before the run, so that a run is never made
   // (nor its sound kept) for an output that cannot be written.
   const std::filesystem::path& dir = options.directory;
@@ -140,10 +143,10 @@ ReplayResult run_replay(const ReplayOptions& options) {
   machine.set_game_directory(options.directory);
   // The sound is kept only until it is written out, and not at all when it
   // is not asked for.
-  machine.speaker().signal().keep_history(options.wav_file.has_value());
+  machine.speaker().signal().set_rendered(options.wav_file.has_value());
   std::optional<SpeakerWavStream> wav;
   if (options.wav_file) {
-    wav.emplace(*options.wav_file, machine.speaker().signal());
+    wav.emplace(*options.wav_file, machine.speaker().signal(), options.speaker_sound);
     if (const auto& failed = wav->open_error()) {
       result.errors.push_back(failed->message());
       return result;
