@@ -36,7 +36,9 @@ class RegularFile {
  public:
   explicit RegularFile(const std::filesystem::path& path) {
     struct stat info {};
-#ifdef O_PATH
+// Emscripten's file system (the page's) has O_PATH but no /proc to reopen
+// through, and no device or pipe to swap in.
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
     const int name = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     if (name < 0) {
       error = read_error(path, errno);
