@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,7 +79,50 @@ int open_seen_regular_file(const std::filesystem::path& target, const struct sta
 #endif
 }
 
+// The temporary files being written, for a signal handler to remove: fixed
+// slots of plain characters, as nothing else may be touched in a handler.
+constexpr int temporary_slots = 16;
+char temporary_names[temporary_slots][PATH_MAX];
+volatile std::sig_atomic_t temporary_used[temporary_slots];
+
+int remember_temporary(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < temporary_slots; ++i) {
+    if (temporary_used[i]) continue;
+    std::memcpy(temporary_names[i], path.c_str(), path.size() + 1);
+    temporary_used[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+void forget_temporary(int slot) {
+  if (slot >= 0) temporary_used[slot] = 0;
+}
+
+extern "C" void remove_temporaries_and_stop(int signal) {
+  for (int i = 0; i < temporary_slots; ++i)
+    if (temporary_used[i]) ::unlink(temporary_names[i]);
+  std::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
 }  // namespace
+
+void remove_temporary_files_on_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = remove_temporaries_and_stop;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    sigaddset(&action.sa_mask, signal);
+  }
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction before {};
+    // A signal ignored by whoever started the program stays ignored.
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
     : target_(std::move(target)) {
@@ -137,10 +183,28 @@ FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
     }
   }
 
-  std::string name = (directory_of(target_) / ("." + target_.filename().string() + ".XXXXXX"));
-  std::vector<char> path_template(name.begin(), name.end());
-  path_template.push_back('\0');
-  fd_ = ::mkostemp(path_template.data(), O_CLOEXEC);
+  if (exists && link_info.st_nlink > 1) {
+    // Replaced, one name would keep the old bytes and this one get the
+    // new; written in place, every name would change. Neither is surely
+    // what was meant.
+    error_ = FileError{
+        "write", target_.string(),
+        "has " + std::to_string(link_info.st_nlink) + " names (hard links), not replaced", 0};
+    return;
+  }
+
+  // The temporary file is named after the target; a name or path at the
+  // system's length limit leaves no room for that, and a short name in the
+  // same directory is taken instead.
+  std::vector<char> path_template;
+  for (const std::string& name :
+       {"." + target_.filename().string() + ".XXXXXX", std::string(".XXXXXX")}) {
+    const std::string path = directory_of(target_) / name;
+    path_template.assign(path.begin(), path.end());
+    path_template.push_back('\0');
+    fd_ = ::mkostemp(path_template.data(), O_CLOEXEC);
+    if (fd_ >= 0 || errno != ENAMETOOLONG) break;
+  }
   if (fd_ < 0) {
     const int number = errno;
     // A file that may be written in a directory that may not: written
@@ -158,6 +222,7 @@ FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
     return;
   }
   temporary_ = path_template.data();
+  temporary_slot_ = remember_temporary(temporary_);
   if (exists) {
     // The replacement keeps the file's mode and, where allowed, its owner.
     ::fchmod(fd_, link_info.st_mode & 07777);
@@ -193,12 +258,19 @@ void FileWriter::abandon() {
   // The temporary file is this writer's own, the one path it may remove.
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+  forget_temporary(temporary_slot_);
+  temporary_slot_ = -1;
 }
 
 bool FileWriter::write(std::span<const std::uint8_t> bytes) {
   if (error_ || fd_ < 0) return false;
   if (!write_all(fd_, bytes.data(), bytes.size())) {
-    fail("write", errno);
+    const int number = errno;
+    // Whatever part of this call got in is cut off again.
+    if (can_rewrite() || in_place_) {
+      [[maybe_unused]] const int ignored = ::ftruncate(fd_, static_cast<off_t>(written_));
+    }
+    fail("write", number);
     return false;
   }
   written_ += bytes.size();
@@ -239,22 +311,62 @@ std::optional<FileError> FileWriter::finish() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && !error_) fail("write", errno);
-  if (!error_ && can_rewrite()) {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      fail("replace", errno);
-    } else {
-      temporary_.clear();
-      // The rename itself is made lasting by syncing the directory.
-      const int directory =
-          ::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-      }
-    }
-  }
+  if (!error_ && !temporary_.empty()) rename_into_place();
   abandon();
   return error_;
+}
+
+bool FileWriter::rename_into_place() {
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    fail("replace", errno);
+    return false;
+  }
+  temporary_.clear();
+  forget_temporary(temporary_slot_);
+  temporary_slot_ = -1;
+  // The rename itself is made lasting by syncing the directory.
+  const int directory = ::open(directory_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+  return true;
+}
+
+bool FileWriter::put_in_place() {
+  if (error_ || fd_ < 0) return false;
+  if (placed_) return true;
+  if (temporary_.empty()) {
+    fail("replace", EINVAL);
+    return false;
+  }
+  if (!sync() || !rename_into_place()) return false;
+  placed_ = true;
+  return true;
+}
+
+bool FileWriter::truncate(std::uint64_t size) {
+  if (error_ || fd_ < 0) return false;
+  if (!can_rewrite() && !in_place_) {
+    fail("write", ESPIPE);
+    return false;
+  }
+  if (size > written_ || ::ftruncate(fd_, static_cast<off_t>(size)) != 0 ||
+      ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+    fail("write", size > written_ ? EINVAL : errno);
+    return false;
+  }
+  written_ = size;
+  return true;
+}
+
+bool FileWriter::sync() {
+  if (error_ || fd_ < 0) return false;
+  if (::fdatasync(fd_) != 0 && errno != EINVAL) {
+    fail("write", errno);
+    return false;
+  }
+  return true;
 }
 
 std::optional<FileError> write_whole_file(const std::filesystem::path& target,

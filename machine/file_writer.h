@@ -46,15 +46,31 @@ class FileWriter {
   bool is_open() const { return fd_ >= 0; }
   // Whether the bytes go to a temporary regular file, where write_at can go
   // back over what was written (not so for a device or a pipe).
-  bool can_rewrite() const { return !temporary_.empty(); }
+  bool can_rewrite() const { return !temporary_.empty() || placed_; }
 
   // Appends the bytes. After the first failure every call fails and finish()
-  // reports it.
+  // reports it. To a regular file each call is whole or not at all: bytes
+  // of a call that fails half way (a full disk, the file size limit) are
+  // cut off again, so the file ends where the last whole call ended.
   bool write(std::span<const std::uint8_t> bytes);
   bool write(std::string_view text);
   // Overwrites bytes already written, at `offset` from the start; only when
   // can_rewrite().
   bool write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
+  // For a file written to a temporary file: syncs what was written so far
+  // and puts it in place of the target now, rather than at finish(); later
+  // writes go straight to the target, which from now on is the writer's own
+  // and stays when the writer gives up. False, with error() set, when it
+  // could not be put in place.
+  bool put_in_place();
+  bool is_in_place() const { return placed_; }
+  // The bytes written so far, and cutting them back to `size` (a regular
+  // file only): later writes go on from there.
+  std::uint64_t written() const { return written_; }
+  bool truncate(std::uint64_t size);
+  // Syncs the data written so far to the disk (a regular file only).
+  bool sync();
 
   // Syncs and puts the file in place (or, for a device, closes it). The
   // first error of the whole write, if any.
@@ -67,14 +83,23 @@ class FileWriter {
   void open_directly();
   void fail(std::string action, int number);
   void abandon();
+  bool rename_into_place();
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;  // empty when writing the target directly
+  int temporary_slot_ = -1;          // where a signal handler finds it
   int fd_ = -1;
   bool in_place_ = false;  // an existing file written where it is
+  bool placed_ = false;    // the temporary file already put in place
   std::uint64_t written_ = 0;
   std::optional<FileError> error_;
 };
+
+// A program that may be stopped by SIGTERM, SIGINT or SIGHUP at any moment
+// (and has no handler of its own that ends it in order) calls this once: a
+// temporary file being written is then removed before the signal ends the
+// program as it would have.
+void remove_temporary_files_on_stop_signals();
 
 // Writes the bytes as the whole file, as FileWriter does.
 std::optional<FileError> write_whole_file(const std::filesystem::path& target,

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -276,10 +277,46 @@ INSTANTIATE_TEST_SUITE_P(Faults, RefusedWriteTest,
                                             return d / "ro";
                                           },
                                           "Permission denied"},
+                             // The other name would keep the old bytes and this one
+                             // would lose them: which file is meant is not clear.
+                             RefusedWrite{"file_with_two_names",
+                                          [](const auto& d) {
+                                            fs::create_hard_link(d / "other", d / "h");
+                                            return d / "h";
+                                          },
+                                          "has 2 names (hard links)"},
                              RefusedWrite{"missing_directory",
                                           [](const auto& d) { return d / "no" / "file"; },
                                           "No such file or directory"}),
                          [](const auto& test) { return std::string(test.param.what); });
+
+// A name at the length limit leaves no room for the usual temporary name
+// (".NAME.XXXXXX"); the writer falls back to a short one in the same
+// directory, and leaves nothing else.
+TEST(FileWriterTest, LongNamesAndPathsAreWrittenThroughAShortTemporaryName) {
+  const ScratchDirectory dir;
+  const std::string longest_name(249, 'n');
+  fs::path deep = dir.path();
+  while (deep.string().size() < 4090 - 250) deep /= std::string(200, 'd');
+  fs::create_directories(deep);
+  const fs::path deepest = deep / std::string(4090 - deep.string().size() - 1, 'p');
+  ASSERT_EQ(deepest.string().size(), 4090u);
+  for (const fs::path& target : {dir / longest_name, deepest}) {
+    SCOPED_TRACE(target.string().size());
+    for (const char* bytes : {"first", "second"}) {  // new, then replaced
+      const auto error = write_whole_file(target, bytes);
+      EXPECT_FALSE(error.has_value()) << error->message();
+      std::string read_back;
+      std::ifstream(target) >> read_back;
+      EXPECT_EQ(read_back, bytes);
+      std::size_t files = 0;
+      for (const auto& entry : fs::directory_iterator(target.parent_path()))
+        files += entry.is_regular_file();
+      EXPECT_EQ(files, 1u) << "a temporary file was left";
+    }
+    fs::remove(target);
+  }
+}
 
 TEST(FileWriterTest, AnImmutableFileStaysAsItWas) {
   const ScratchDirectory dir;

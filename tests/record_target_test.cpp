@@ -42,12 +42,13 @@ class RecordTargetTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
   std::optional<RecordTarget> target(const fs::path& given, std::string* error) {
-    return record_target(given, start_, game_, files_, error);
+    return record_target(given, start_, game_, files_, own_, error);
   }
   fs::path root_;
   fs::path game_;
   fs::path start_;
   std::vector<std::string> files_ = {"CONFIG.BOT", "HEAD_A.BIN", "BODY.BIN"};
+  std::vector<fs::path> own_;
 };
 
 TEST_F(RecordTargetTest, ARelativePathIsTakenFromTheStartDirectory) {
@@ -88,6 +89,26 @@ TEST_F(RecordTargetTest, TheGamesOwnFilesAreRefusedForTheRecordingAndItsEndScree
     EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     EXPECT_NE(error.find("the game's"), std::string::npos) << error;
   }
+}
+
+// The window-state file is the program's own, wherever it is: replaced at
+// close, it would undo the recording.
+TEST_F(RecordTargetTest, TheWindowStateFileIsRefusedByPathAndAsTheSameFile) {
+  fs::create_directories(root_ / "config" / "botling-nim");
+  own_.push_back(root_ / "config" / "botling-nim" / "window");
+  std::ofstream(own_[0]) << "800x600\n";
+  fs::create_hard_link(own_[0], start_ / "state.keys");
+  for (const fs::path& path :
+       {own_[0], root_ / "config" / "." / "botling-nim" / "window", start_ / "state.keys"}) {
+    std::string error;
+    EXPECT_FALSE(target(path, &error)) << path;
+    EXPECT_NE(error.find("the program's own"), std::string::npos) << error;
+  }
+  // A state file not made yet is refused by its path alone.
+  fs::remove(own_[0]);
+  std::string error;
+  EXPECT_FALSE(target(own_[0], &error));
+  EXPECT_TRUE(target(start_ / "window", &error)) << error;
 }
 
 }  // namespace

@@ -49,9 +49,7 @@ class RecordingBackendTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("botnim_recording_backend_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    std::string error;
-    file_ = host::RecordingFile::open(dir_ / "game.keys", &error);
-    ASSERT_TRUE(file_) << error;
+    file_ = std::make_unique<host::RecordingFile>(dir_ / "game.keys");
     window_ = std::make_unique<SdlBackend>();
     recorder_ = std::make_unique<RecordingBackend>(*window_, *file_, "CONFIG.BOT");
     machine_ = std::make_unique<Machine>(*recorder_);
@@ -99,6 +97,9 @@ class RecordingBackendTest : public ::testing::Test {
 
 TEST_F(RecordingBackendTest, EachPieceIsInTheFileAsSoonAsItHappened) {
   const std::uint32_t seed = clock_seconds();
+  EXPECT_FALSE(fs::exists(dir_ / "game.keys")) << "opened before the program looked at the keys";
+  // The program's first look at the keyboard: its files are loaded.
+  key_waiting();
   auto script = parsed(recorded());
   ASSERT_TRUE(script);
   EXPECT_EQ(script->seed, seed) << "the seed is written at the first clock read";
@@ -134,17 +135,23 @@ TEST_F(RecordingBackendTest, EachPieceIsInTheFileAsSoonAsItHappened) {
 
   // Later reads of the settings file add nothing.
   ASSERT_TRUE(read_file_block("CONFIG.BOT", record));
-  recorder_->finish(machine_->now() + 2'500'000'000);
+  // Cut off 0.25 s after a look at the keyboard: the recording ends there.
+  key_waiting();
+  machine_->spend(250'000'000);
+  key_waiting();
+  machine_->spend(30'000'000);
+  recorder_->finish_cut(*machine_);
   script = parsed(recorded());
   ASSERT_TRUE(script);
   EXPECT_EQ(script->keys.size(), 2u);
-  EXPECT_GE(script->trailing_wait_ms, 2500);
+  EXPECT_EQ(script->trailing_wait_ms, 250);
   EXPECT_TRUE(recorder_->complete());
 }
 
 TEST_F(RecordingBackendTest, NoSettingsFileIsRecordedAsNone) {
   std::uint8_t record[6] = {};
   EXPECT_FALSE(read_file_block("CONFIG.BOT", record));
+  key_waiting();
   const auto script = parsed(recorded());
   ASSERT_TRUE(script && script->settings);
   EXPECT_FALSE(script->settings->file_found);

@@ -1,74 +1,95 @@
 #include "hosts/common/recording_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace botnim::host {
 
-std::unique_ptr<RecordingFile> RecordingFile::open(const std::filesystem::path& path,
-                                                   std::string* error) {
-  auto fail = [&](const std::string& reason) -> std::unique_ptr<RecordingFile> {
-    if (error) *error = "cannot record to " + path.string() + ": " + reason;
-    return nullptr;
-  };
-  // Without blocking: a named pipe with no reader would otherwise hold the
-  // start for ever. It is refused below like any other non-regular file.
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int code = errno;
-    // A named pipe without a reader fails with ENXIO, which says nothing
-    // to a player; a symlink gives ELOOP ("Too many levels of symbolic
-    // links"), which does.
-    struct stat seen {};
-    if (code == ENXIO && ::lstat(path.c_str(), &seen) == 0 && S_ISFIFO(seen.st_mode))
-      return fail("not a regular file (a named pipe)");
-    return fail(std::strerror(code));
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return fail(std::strerror(code));
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return fail(S_ISFIFO(info.st_mode) ? "not a regular file (a named pipe)"
-                                       : "not a regular file");
-  }
-  if (::ftruncate(fd, 0) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return fail(std::strerror(code));
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::unique_ptr<RecordingFile>(new RecordingFile(fd, path));
+namespace {
+
+std::string told(const char* what, const FileError& error) {
+  return what + error.path + ": " + error.reason;
 }
 
-RecordingFile::~RecordingFile() { ::close(fd_); }
+}  // namespace
 
-bool RecordingFile::append(std::string_view text) {
+std::optional<std::string> RecordingFile::refusal(const std::filesystem::path& path) {
+  // The writer's checks, then its temporary file beside the path, which it
+  // removes again as it gives up.
+  const FileWriter probe(path, WriteTarget::regular_file);
+  if (probe.error()) return told("", *probe.error());
+  return std::nullopt;
+}
+
+bool RecordingFile::start() {
   if (failure_) return false;
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd_, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      failure_ = "cannot write the recording " + path_.string() + ": " +
-                 std::strerror(written < 0 ? errno : ENOSPC);
+  if (started_) return true;
+  started_ = true;
+  struct stat seen {};
+  const bool existed = ::lstat(path_.c_str(), &seen) == 0;
+  writer_.emplace(path_, WriteTarget::regular_file);
+  if (writer_->error()) {
+    failure_ = told("cannot record to ", *writer_->error());
+    writer_.reset();
+    return false;
+  }
+  // A new recording is at its path from the start: a run killed before its
+  // first key still leaves the seed and the settings read.
+  if (!existed) {
+    if (!writer_->put_in_place()) {
+      failure_ = told("cannot record to ", *writer_->error());
       return false;
     }
-    text.remove_prefix(static_cast<std::size_t>(written));
+    placed_ = true;
   }
-  if (::fdatasync(fd_) != 0 && errno != EINVAL) {
-    failure_ = "cannot write the recording " + path_.string() + ": " + std::strerror(errno);
+  std::string held;
+  held.swap(held_);
+  return held.empty() || write_now(held);
+}
+
+bool RecordingFile::append(std::string_view text, bool key) {
+  if (failure_) return false;
+  if (!started_) {
+    held_ += text;
+    return true;
+  }
+  if (!writer_) return false;  // finished
+  if (!write_now(text)) return false;
+  if (key && !placed_) {
+    if (!writer_->put_in_place()) {
+      failure_ = told("cannot write the recording ", *writer_->error());
+      return false;
+    }
+    placed_ = true;
+  }
+  return true;
+}
+
+bool RecordingFile::write_now(std::string_view text) {
+  if (writer_->write(text) && writer_->sync()) return true;
+  failure_ = told("cannot write the recording ", *writer_->error());
+  return false;
+}
+
+bool RecordingFile::cut_back_to(std::uint64_t size) {
+  if (!started_) {
+    if (size < held_.size()) held_.resize(size);
+    return true;
+  }
+  if (!writer_ || failure_) return false;
+  if (!writer_->truncate(size) || !writer_->sync()) {
+    failure_ = told("cannot write the recording ", *writer_->error());
     return false;
   }
   return true;
+}
+
+void RecordingFile::finish() {
+  if (!writer_) return;
+  if (placed_) {
+    if (const auto failed = writer_->finish(); failed && !failure_)
+      failure_ = told("cannot write the recording ", *failed);
+  }
+  writer_.reset();  // a recording not in place is given up: the old file stays
 }
 
 }  // namespace botnim::host

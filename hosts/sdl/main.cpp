@@ -50,8 +50,9 @@ int usage_error(const std::string& message) {
   return bad_usage_status;
 }
 
-// The recording, checked and opened before the game, so that a path that
-// cannot be used fails before any window opens.
+// The recording, checked before the game, so that a path that cannot be
+// used fails before any window opens; the file itself is opened only once
+// the game runs.
 struct Recording {
   RecordTarget target;
   std::unique_ptr<botnim::host::RecordingFile> file;
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
                          failed.message());
   }
 
+  // The window opens as the player last left it, unless told otherwise.
+  const auto state_file = window_state_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+
   std::optional<Recording> recording;
   if (options->record_file) {
     if (!started_in && options->record_file->is_relative())
@@ -91,16 +95,20 @@ int main(int argc, char** argv) {
           "--record: the directory botnim was started in cannot be named; give "
           "the recording as an absolute path");
     const auto game_files = botnim::program_file_names();
-    auto target =
-        record_target(*options->record_file, started_in.value_or("/"), ".", game_files, &error);
+    std::vector<std::filesystem::path> own_files;
+    if (state_file) own_files.push_back(*state_file);
+    auto target = record_target(*options->record_file, started_in.value_or("/"), ".", game_files,
+                                own_files, &error);
     if (!target) return usage_error(error);
-    auto file = botnim::host::RecordingFile::open(target->keys, &error);
-    if (!file) return usage_error(error);
+    for (const auto* path : {&target->keys, &target->end_screen}) {
+      if (const auto refused = botnim::host::RecordingFile::refusal(*path))
+        return usage_error(std::string("--record: ") +
+                           (path == &target->keys ? "" : "its end screen ") + *refused);
+    }
+    auto file = std::make_unique<botnim::host::RecordingFile>(target->keys);
     recording = Recording{std::move(*target), std::move(file)};
   }
 
-  // The window opens as the player last left it, unless told otherwise.
-  const auto state_file = window_state_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   const auto remembered = state_file ? read_window_state(*state_file) : std::nullopt;
 
   int status = 0;
@@ -118,9 +126,8 @@ int main(int argc, char** argv) {
     botnim::ProgramState program;
 
     // The end screen beside the recording: what the replay must draw.
-    auto write_end_screen = [&]() -> bool {
-      if (botnim::write_screen_png(recording->target.end_screen, machine.screen(), &error))
-        return true;
+    auto write_end_screen = [&](const botnim::CgaScreen& screen) -> bool {
+      if (botnim::write_screen_png(recording->target.end_screen, screen, &error)) return true;
       std::fprintf(stderr, "botnim: %s\n", error.c_str());
       return false;
     };
@@ -131,11 +138,12 @@ int main(int argc, char** argv) {
                                                             program.settings_not_saved->message()
                                                       : "; the settings were saved";
       if (!recorder) return kept;
-      recorder->finish(machine.now());
-      if (recorder->complete())
+      const botnim::CgaScreen& end = recorder->finish_cut(machine);
+      if (recorder->complete()) {
         kept += ", the recording is in " + shown_path(recording->target.keys);
-      if (write_end_screen())
-        kept += ", its end screen in " + shown_path(recording->target.end_screen);
+        if (write_end_screen(end))
+          kept += ", its end screen in " + shown_path(recording->target.end_screen);
+      }
       return kept;
     });
 
@@ -157,13 +165,18 @@ int main(int argc, char** argv) {
     }
     if (recorder) {
       recorder->finish();
-      const bool end_screen = write_end_screen();
-      if (!recorder->complete() || !end_screen) {
-        if (status == 0) status = 1;
-      } else {
+      // The end screen belongs to the recording: written only beside one.
+      if (recorder->complete() && write_end_screen(machine.screen())) {
         std::fprintf(stderr, "botnim: recorded %zu keys to %s, the end screen to %s\n",
                      recorder->keys_written(), shown_path(recording->target.keys).c_str(),
                      shown_path(recording->target.end_screen).c_str());
+      } else if (recorder->complete() || recording->file->failure()) {
+        if (status == 0) status = 1;
+      } else {
+        std::fprintf(stderr, "botnim: %s; %s was left as it was\n",
+                     recording->file->started() ? "no key was pressed"
+                                                : "the game did not start: nothing was recorded",
+                     shown_path(recording->target.keys).c_str());
       }
     }
   } catch (const std::exception& failure) {

@@ -44,6 +44,7 @@ std::optional<RecordTarget> record_target(const std::filesystem::path& given,
                                           const std::filesystem::path& start_directory,
                                           const std::filesystem::path& game_directory,
                                           std::span<const std::string> game_files,
+                                          std::span<const std::filesystem::path> own_files,
                                           std::string* error) {
   const std::filesystem::path keys =
       (given.is_absolute() ? given : start_directory / given).lexically_normal();
@@ -79,6 +80,14 @@ std::optional<RecordTarget> record_target(const std::filesystem::path& given,
       for (const FileIdentity& file : present)
         if (file.device == id->device && file.inode == id->inode)
           return refuse("one of the game's files under another name");
+    }
+    for (const std::filesystem::path& own : own_files) {
+      const auto own_id = identity_of(own);
+      const auto id = identity_of(*path);
+      if (std::filesystem::weakly_canonical(own, ignored) ==
+              std::filesystem::weakly_canonical(*path, ignored) ||
+          (own_id && id && own_id->device == id->device && own_id->inode == id->inode))
+        return refuse("the program's own " + own.string());
     }
   }
   return target;

@@ -25,8 +25,10 @@ class RecordingBackend : public Backend, public FileOverlay {
   void close_display(Machine& machine) override { window_.close_display(machine); }
   void print_to_terminal(std::string_view text) override { window_.print_to_terminal(text); }
   std::uint32_t clock_seconds() override;
-  void poll_keys(Machine& machine) override { window_.poll_keys(machine); }
-  void wait_for_key(Machine& machine) override { window_.wait_for_key(machine); }
+  // The program looks at the keyboard only once its files are loaded and
+  // its menu is up: the game is sure to run, and the file is opened then.
+  void poll_keys(Machine& machine) override;
+  void wait_for_key(Machine& machine) override;
   void key_read(Machine& machine) override;
   void time_advanced(Machine& machine) override { window_.time_advanced(machine); }
 
@@ -41,15 +43,24 @@ class RecordingBackend : public Backend, public FileOverlay {
   void was_read(std::string_view name, bool opened, std::span<const std::uint8_t> bytes) override;
 
   // The end of the run: the keys delivered but not yet read, and the wait
-  // from the last read to the end: the window's own stop, or, for a run cut
-  // off from outside (the X server gone), `cut_at`.
-  void finish(std::optional<virtual_time::Nanoseconds> cut_at = std::nullopt);
-  // Whether every piece was written.
-  bool complete() const { return !file_.failure(); }
+  // from the last read to the window's own stop.
+  void finish();
+  // The end of a run cut off from outside (the X server gone), at any
+  // moment: the recording is made to end where a replay of it can end (at
+  // the program's last look at an empty keyboard, as a replay stops
+  // there), and the screen at that moment is returned, for the end screen.
+  // A key read since that look (in a stretch where the program does not
+  // look at the keyboard, such as the firing sequence) is taken off the
+  // recording again, as no replay could stop after it where the run was cut.
+  const CgaScreen& finish_cut(Machine& machine);
+  // Whether every piece was written, and the recording is at its path.
+  bool complete() const { return !file_.failure() && file_.in_place(); }
   std::size_t keys_written() const { return keys_written_; }
 
  private:
-  void append(const std::string& text);
+  void begin();
+  void note_stop_point(Machine& machine, bool waiting);
+  void append(const std::string& text, bool key = false);
   void write_seed();
 
   SdlBackend& window_;
@@ -58,6 +69,19 @@ class RecordingBackend : public Backend, public FileOverlay {
   bool seed_written_ = false;
   bool settings_written_ = false;
   std::size_t keys_written_ = 0;
+
+  // The last moment a replay of the recording so far could stop at: its
+  // trailing wait from the last read, and the screen then.
+  struct StopPoint {
+    std::int64_t wait_ms = 0;
+    CgaScreen screen;
+  };
+  std::optional<StopPoint> stop_;          // since the last read
+  std::optional<StopPoint> before_read_;   // the last one before it
+  std::optional<std::int64_t> polled_ms_;  // whole ms from the last read at the last poll
+  virtual_time::Nanoseconds last_read_ = 0;
+  std::uint64_t before_last_key_ = 0;  // the recording's size before the last key's piece
+  std::size_t keys_before_last_ = 0;
 };
 
 }  // namespace botnim::sdl

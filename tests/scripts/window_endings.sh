@@ -71,9 +71,8 @@ holds_keys() { [[ $(keys_in "$1") == "$2" ]]; }
 
 # Replays recording $1 in a fresh directory whose CONFIG.BOT says palette 0:
 # it must read the key recorded, draw the end screen saved beside the
-# recording ($2) byte for byte (the same writer draws both) when the window
-# stopped itself ($3 = exact; an X server's loss cuts the run anywhere), and
-# leave that CONFIG.BOT as it was.
+# recording ($2) byte for byte (the same writer draws both), however the
+# window ended, and leave that CONFIG.BOT as it was.
 check_replay() {
   local dir
   dir=$work/replay-$(basename "$1")
@@ -83,9 +82,7 @@ check_replay() {
     >/dev/null 2>&1 || fail "$1 did not replay"
   [[ $(awk '$2 == "key"' "$dir/trace.txt" | wc -l) == 1 ]] || fail "the replay of $1 read other keys"
   grep -q "palette 3" "$dir/trace.txt" || fail "the replay of $1 did not start from palette 2"
-  if [[ $3 == exact ]]; then
-    cmp -s "$dir/end.png" "$2" || fail "the replay of $1 draws another end screen than $2"
-  fi
+  cmp -s "$dir/end.png" "$2" || fail "the replay of $1 draws another end screen than $2"
   [[ $(config_of "$dir") == " 01 00 00 00 3b 00" ]] || fail "the replay of $1 wrote CONFIG.BOT"
 }
 
@@ -115,7 +112,10 @@ for ending in hangup broken-stderr x-server-killed; do
       wt_is_gone "$game_pid" && fail "$ending: botnim died writing to a closed stderr"
       kill -TERM "$game_pid"
       ;;
-    x-server-killed) kill -TERM "$x_pid" ;;
+    # Once the menu is back: a key read in a stretch where the program does
+    # not look at the keyboard is taken off a cut recording again
+    # (window_x_loss_end_screen.sh).
+    x-server-killed) sleep 0.5 && kill -TERM "$x_pid" ;;
   esac
   wt_wait_for_exit "$game_pid" 10
   [[ $ending == broken-stderr ]] && exec 4>&-
@@ -126,9 +126,7 @@ for ending in hangup broken-stderr x-server-killed; do
     fail "$ending: CONFIG.BOT is$(config_of "$game"), not$changed_config"
   [[ $(keys_in "$recording") == 1 ]] || fail "$ending: the recording holds $(keys_in "$recording") keys"
   [[ -s $work/$ending.png ]] || fail "$ending: no end screen beside the recording"
-  exactness="exact"
-  [[ $ending == x-server-killed ]] && exactness="cut"
-  check_replay "$recording" "$work/$ending.png" "$exactness"
+  check_replay "$recording" "$work/$ending.png"
   if [[ $ending == x-server-killed ]]; then
     lines=$(wc -l <"$game/stderr.txt")
     if [[ $lines != 1 ]] || ! grep -q "connection to the X server was lost" "$game/stderr.txt"; then
