@@ -52,7 +52,7 @@ void BM_PresentFrame(benchmark::State& state) {
   for (auto _ : state) {
     machine.screen().set_pixel(160, 100, colour = static_cast<std::uint8_t>((colour + 1) & 3));
     SDL_PushEvent(&expose);
-    machine.keys().push_key(32);
+    machine.keys().push(KeyCodes::character(32));
     backend.wait_for_key(machine);
     machine.keys().pop_code();
   }

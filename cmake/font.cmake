@@ -16,7 +16,7 @@ foreach(font IN ITEMS "${BOTNIM_FONT_MAIN}" "${BOTNIM_FONT_SECOND}")
 endforeach()
 
 add_library(botnim_fontgen_lib STATIC tools/fontgen/font_sources.cpp
-            tools/fontgen/font_table.cpp tools/fontgen/cp437_code_points.cpp)
+            tools/fontgen/font_table.cpp)
 target_include_directories(botnim_fontgen_lib PUBLIC ${CMAKE_SOURCE_DIR})
 botnim_warnings(botnim_fontgen_lib)
 add_executable(botnim-fontgen tools/fontgen/main.cpp)

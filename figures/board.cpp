@@ -26,18 +26,30 @@ BotlingSlot resting_figure(std::int16_t x, std::int16_t y, std::int16_t head,
 BotlingSlot botling_at(std::int16_t x, std::int16_t y) { return resting_figure(x, y, 2, 1, 8); }
 BotlingSlot gunner_at(std::int16_t x, std::int16_t y) { return resting_figure(x, y, 4, 3, 6); }
 
+// Where each row stands: its first botling's left edge and top, and its
+// gunner's left edge; the botlings stand 32 pixels apart.
+struct RowPlace {
+  std::int16_t first_x;
+  std::int16_t y;
+  std::int16_t gunner_x;
+};
+constexpr std::array<RowPlace, row_count + 1> row_places = {{
+    {0, 0, 0},
+    {80, 20, 24},
+    {128, 70, 32},
+    {144, 120, 40},
+}};
+constexpr std::int16_t botling_spacing = 32;
+
 SlotTable make_template() {
   SlotTable table{};
-  int slot = 1;
-  for (std::int16_t x = 80; x <= 272; x += 32)
-    table[static_cast<std::size_t>(slot++)] = botling_at(x, 20);
-  for (std::int16_t x = 128; x <= 256; x += 32)
-    table[static_cast<std::size_t>(slot++)] = botling_at(x, 70);
-  for (std::int16_t x = 144; x <= 208; x += 32)
-    table[static_cast<std::size_t>(slot++)] = botling_at(x, 120);
-  table[16] = gunner_at(24, 20);
-  table[17] = gunner_at(32, 70);
-  table[18] = gunner_at(40, 120);
+  for (int row = 1; row <= row_count; ++row) {
+    const RowPlace& place = row_places[static_cast<std::size_t>(row)];
+    for (int k = 0; k < row_size[static_cast<std::size_t>(row)]; ++k)
+      table[static_cast<std::size_t>(first_slot_of_row(row) + k)] =
+          botling_at(static_cast<std::int16_t>(place.first_x + k * botling_spacing), place.y);
+    table[static_cast<std::size_t>(gunner_slot(row))] = gunner_at(place.gunner_x, place.y);
+  }
   return table;
 }
 

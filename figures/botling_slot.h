@@ -37,11 +37,28 @@ struct BotlingSlot {
   bool operator==(const BotlingSlot&) const = default;
 };
 
-constexpr int slot_count = 18;
-// Slots 1-7 row 1, 8-12 row 2, 13-15 row 3, left to right; 16-18 the gunners
-// of rows 1-3. Index 0 names no slot and is never used.
-using SlotTable = std::array<BotlingSlot, slot_count + 1>;
+// The board: three rows of 7, 5 and 3 botlings, top to bottom, and a gunner
+// at the left end of each. Slots are numbered from 1: the botlings of row 1,
+// then of rows 2 and 3, left to right (1-7, 8-12, 13-15), then the gunners of
+// rows 1-3 (16-18). Index 0 names no row and no slot.
+inline constexpr int row_count = 3;
+inline constexpr std::array<std::int16_t, row_count + 1> row_size = {0, 7, 5, 3};
+inline constexpr std::int16_t largest_row = 7;
 
-constexpr int gunner_slot(int row) { return row + 15; }
+constexpr int first_slot_of_row(int row) {
+  int slot = 1;
+  for (int r = 1; r < row; ++r) slot += row_size[static_cast<std::size_t>(r)];
+  return slot;
+}
+// The slot after a row's last botling.
+constexpr int slot_after_row(int row) {
+  return first_slot_of_row(row) + row_size[static_cast<std::size_t>(row)];
+}
+inline constexpr int botling_count = slot_after_row(row_count) - 1;
+constexpr int gunner_slot(int row) { return botling_count + row; }
+inline constexpr int first_gunner_slot = gunner_slot(1);
+inline constexpr int slot_count = gunner_slot(row_count);
+
+using SlotTable = std::array<BotlingSlot, slot_count + 1>;
 
 }  // namespace botnim

@@ -14,7 +14,7 @@ namespace botnim {
 namespace {
 
 constexpr std::int16_t all_first = 1;
-constexpr std::int16_t all_last = 18;
+constexpr std::int16_t all_last = slot_count;
 constexpr std::int16_t nobody = 0;
 
 // Head poses of the gunner.
@@ -117,13 +117,9 @@ void fire_at(Sequence& s, std::int16_t target_number) {
   line_to(aim_x, target.y + shot_dy);
 }
 
-// The slot after each row's last botling, and how many botlings the row has room for.
-constexpr std::array<int, 4> slot_after_row = {0, 8, 13, 16};
-constexpr std::array<int, 4> row_capacity = {0, 7, 5, 3};
-
 // The first botling a row still holds: the row keeps its highest-numbered slots.
 std::int16_t first_standing_slot(std::int16_t row, std::int16_t count) {
-  return static_cast<std::int16_t>(slot_after_row[static_cast<std::size_t>(row)] - count);
+  return static_cast<std::int16_t>(slot_after_row(row) - count);
 }
 
 void carry_out(Sequence& s, RowRecord& record) {
@@ -182,7 +178,7 @@ void note_judgement(GameRecords& records, std::int16_t standing, bool carried_ou
 bool run_firing_sequence(GameTable& table) {
   const TurnState& turn = table.records.turn;
   // A row that is not on the board has no gunner to answer it.
-  if (turn.chosen_row < 1 || turn.chosen_row > 3) {
+  if (turn.chosen_row < 1 || turn.chosen_row > row_count) {
     note_judgement(table.records, 0, false);
     return false;
   }
@@ -196,7 +192,7 @@ bool run_firing_sequence(GameTable& table) {
   // like a take the row cannot satisfy.
   const std::int16_t standing = record.count;
   const bool legal = standing != 0 && turn.take_count <= standing && turn.take_count >= 1 &&
-                     standing <= row_capacity[static_cast<std::size_t>(turn.chosen_row)];
+                     standing <= row_size[static_cast<std::size_t>(turn.chosen_row)];
   if (legal)
     carry_out(s, record);
   else

@@ -19,7 +19,7 @@ constexpr int escape_key = pc_key::escape;
 constexpr int space_key = pc_key::space;
 
 int read_entry_key(FigureStage& figures) {
-  return read_whole_key([&figures] { animation_tick(figures, 1, 18, 0); });
+  return read_whole_key([&figures] { animation_tick(figures, 1, slot_count, 0); });
 }
 
 }  // namespace
@@ -32,7 +32,8 @@ MoveEntry enter_human_move(GameTable& table) {
     while (turn.chosen_row == 0) {
       const int key = read_entry_key(table.figures);
       if (key == escape_key) return MoveEntry::cancelled;
-      if (key >= '1' && key <= '3') turn.chosen_row = static_cast<std::int16_t>(key - '0');
+      if (key >= '1' && key <= '0' + row_count)
+        turn.chosen_row = static_cast<std::int16_t>(key - '0');
     }
 
     turn.take_count = 0;
@@ -43,7 +44,8 @@ MoveEntry enter_human_move(GameTable& table) {
       const int key = read_entry_key(table.figures);
       if (key == escape_key) return MoveEntry::cancelled;
       if (key == space_key) back_to_row = true;
-      if (key >= '1' && key <= '7') turn.take_count = static_cast<std::int16_t>(key - '0');
+      if (key >= '1' && key <= '0' + largest_row)
+        turn.take_count = static_cast<std::int16_t>(key - '0');
     }
     if (!back_to_row) break;
   }

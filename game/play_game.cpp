@@ -58,12 +58,12 @@ void close_turn(TurnState& turn) {
 // one gets enough ticks to reach its final frame.
 void blow_up_board(GameTable& table) {
   print_at(status_row, status_column, "        Game Is Canceled    ");
-  for (int r = 1; r <= 3; ++r) table.records.rows[static_cast<std::size_t>(r)].count = 0;
-  for (std::size_t k = 1; k <= 15; ++k) {
+  for (int r = 1; r <= row_count; ++r) table.records.rows[static_cast<std::size_t>(r)].count = 0;
+  for (std::size_t k = 1; k <= botling_count; ++k) {
     table.figures.slots[k].state = slot_state::blowing_up;
-    animation_tick(table.figures, 1, 18, 0);
+    animation_tick(table.figures, 1, slot_count, 0);
   }
-  for (int i = 0; i < 6; ++i) animation_tick(table.figures, 1, 18, 0);
+  for (int i = 0; i < 6; ++i) animation_tick(table.figures, 1, slot_count, 0);
 }
 
 std::int16_t player_after(const GameOptions& options, std::int16_t player) {
@@ -79,16 +79,14 @@ void end_screen(FigureStage& figures, std::int16_t winner) {
   print_at(13, 14, "    Press Any Key ");
   print_at(14, 14, "     To Continue  ");
   // Only the gunners move while the screen waits; the key itself is dropped.
-  read_whole_key([&figures] { animation_tick(figures, 16, 18, 0); });
+  read_whole_key([&figures] { animation_tick(figures, first_gunner_slot, slot_count, 0); });
 }
 
 }  // namespace
 
 void reset_game_records(GameRecords& records) {
   records.turn.move_number = 1;
-  records.rows[1].count = 7;
-  records.rows[2].count = 5;
-  records.rows[3].count = 3;
+  for (std::size_t r = 1; r <= row_count; ++r) records.rows[r].count = row_size[r];
 }
 
 void play_game(GameTable& table) {

@@ -42,10 +42,6 @@ class CgaScreen {
     mark_all_changed();
   }
   const Pixels& pixels() const { return pixels_; }
-  Pixels& pixels_for_writing() {
-    mark_all_changed();
-    return pixels_;
-  }
   // For drawing code that tells by itself whether it altered a pixel: no
   // change is counted until it calls mark_changed with the rows it drew on.
   // Redrawing what is already on the screen then costs the window no new

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "machine/text_format.h"
+
 namespace botnim {
 
 namespace {
 
-std::string key_of(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
+std::string key_of(std::string_view name) { return upper_case(name); }
 
 }  // namespace
 

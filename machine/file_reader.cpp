@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "machine/text_format.h"
+
 namespace botnim {
 
 namespace {
@@ -36,9 +38,7 @@ class RegularFile {
  public:
   explicit RegularFile(const std::filesystem::path& path) {
     struct stat info {};
-// Emscripten's file system (the page's) has O_PATH but no /proc to reopen
-// through, and no device or pipe to swap in.
-#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)  // the browser's file system opens no O_PATH
     const int name = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     if (name < 0) {
       error = read_error(path, errno);
@@ -109,21 +109,10 @@ std::ptrdiff_t read_up_to(int fd, std::span<std::uint8_t> into) {
   return static_cast<std::ptrdiff_t>(done);
 }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::size_t largest_file_size(FileKind kind) {
   switch (kind) {
-    case FileKind::settings:
     case FileKind::window_state:
       return 4 * kib;
     case FileKind::image:
@@ -207,7 +196,7 @@ std::filesystem::path game_file_path(const std::filesystem::path& directory,
   if (std::filesystem::exists(exact, error)) return exact;
   for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
        it.increment(error)) {
-    if (same_name_ignoring_case(it->path().filename().string(), name)) return it->path();
+    if (same_ignoring_case(it->path().filename().string(), name)) return it->path();
   }
   return exact;
 }

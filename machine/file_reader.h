@@ -16,7 +16,6 @@ namespace botnim {
 
 // The kinds of file read, each with the largest size that kind can have.
 enum class FileKind {
-  settings,       // CONFIG.BOT: six bytes
   window_state,   // the window's remembered size, a few lines of text
   image,          // an image file: at most a whole screen
   key_script,     // a key script or recording

@@ -52,9 +52,7 @@ std::filesystem::path directory_of(const std::filesystem::path& target) {
 // never opened. -1 with errno set when it cannot be; ESTALE when the path
 // now names another file.
 int open_seen_regular_file(const std::filesystem::path& target, const struct stat& seen) {
-// Emscripten's file system (the page's) has O_PATH but no /proc to reopen
-// through, and no device or pipe to swap in.
-#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)  // the browser's file system opens no O_PATH
   const int name = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (name < 0) return -1;
   struct stat now {};

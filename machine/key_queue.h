@@ -24,10 +24,6 @@ class KeyQueue {
   // Queues a key whole, or drops it when the buffer is full (or it has no
   // codes). Returns whether it was queued.
   bool push(KeyCodes key);
-  bool push_key(std::uint8_t code) { return push(KeyCodes::character(code)); }
-  bool push_extended(std::uint8_t prefix, std::uint8_t scan_code) {
-    return push(KeyCodes::extended(prefix, scan_code));
-  }
   bool empty() const { return codes_.empty(); }
   std::size_t keys() const { return key_lengths_.size(); }
   std::uint8_t pop_code();

@@ -62,4 +62,33 @@ std::string quote_for_trace(std::string_view chars) {
   return out;
 }
 
+std::string shown_text(std::string_view text) {
+  constexpr std::size_t longest = 40;
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : text.substr(0, longest)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= ' ' && byte <= '~' && c != '\\') {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 15];
+    }
+  }
+  if (text.size() > longest) shown += "... (" + std::to_string(text.size()) + " characters)";
+  return shown;
+}
+
+std::string upper_case(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && upper_case(a) == upper_case(b);
+}
+
 }  // namespace botnim

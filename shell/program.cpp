@@ -71,11 +71,15 @@ void run_menu(ProgramState& program) {
 
 }  // namespace
 
+Settings live_settings(const ProgramState& program) {
+  return {.delay_count = program.delay_count,
+          .palette = program.options.palette,
+          .speed_mark = program.speed_mark};
+}
+
 void save_live_settings(ProgramState& program) {
   if (!program.settings_read) return;
-  program.settings = {.delay_count = program.delay_count,
-                      .palette = program.options.palette,
-                      .speed_mark = program.speed_mark};
+  program.settings = live_settings(program);
   // The game says nothing when the file cannot be written; the reason is
   // kept for a host that may.
   program.settings_not_saved = save_settings(program.settings);

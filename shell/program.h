@@ -29,6 +29,9 @@ ProgramOutcome run_botling_nim(ProgramState& program);
 // settings file, as the menu's quit puts them, once they have been read.
 void save_live_settings(ProgramState& program);
 
+// The record a quit would save now: the live speed, palette and marker.
+Settings live_settings(const ProgramState& program);
+
 // The names of the files the program reads in its game directory: the
 // settings file and the image files.
 std::vector<std::string> program_file_names();

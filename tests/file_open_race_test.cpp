@@ -63,7 +63,7 @@ int opens_during_swaps(const ScratchDirectory& dir, const std::filesystem::path&
       if (!write_whole_file(path, bytes, WriteTarget::regular_file)) ++read_as_file;
       continue;
     }
-    const FileBytes got = read_whole_file(path, FileKind::settings);
+    const FileBytes got = read_whole_file(path, FileKind::window_state);
     if (got.ok()) {
       EXPECT_EQ(got.bytes.size(), 6u);
       ++read_as_file;

@@ -140,7 +140,7 @@ TEST_F(BadImageFileTest, EveryDamageToEveryKindLoadsToItsSizeAndDrawsOnlyWhatThe
 
       // Draw on a screen of colour 1 with copy: the image's own rectangle
       // takes its pixels, and nothing outside it changes.
-      auto& pixels = screen().pixels_for_writing();
+      auto& pixels = screen().pixels_unmarked();
       pixels.fill(1);
       const CgaScreen::Pixels before = pixels;
       put_image(kind.x, kind.y, buffer, ImageAction::copy);

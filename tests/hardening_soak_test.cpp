@@ -108,21 +108,22 @@ class SoakBackend : public Backend {
     const auto pick = random_() % 100;
     const auto key = [&](const char* choices) {
       const std::string_view all(choices);
-      machine.keys().push_key(static_cast<std::uint8_t>(all[random_() % all.size()]));
+      machine.keys().push(
+          KeyCodes::character(static_cast<std::uint8_t>(all[random_() % all.size()])));
     };
     if (pick < 3) {
-      machine.keys().push_extended(0, 59);  // F1: help in the menu
+      machine.keys().push(KeyCodes::extended(0, 59));  // F1: help in the menu
     } else if (pick < 6) {
       // Any code at all, an extended key's prefix with any scan code too.
       const auto code = static_cast<std::uint8_t>(random_());
       if (code == 0 || code == 0xE0)
-        machine.keys().push_extended(code, static_cast<std::uint8_t>(random_()));
+        machine.keys().push(KeyCodes::extended(code, static_cast<std::uint8_t>(random_())));
       else
-        machine.keys().push_key(code);
+        machine.keys().push(KeyCodes::character(code));
     } else if (in_game()) {
       // Rows and counts most, the space bar to choose again, ESC to cancel.
       if (pick < 8)
-        machine.keys().push_key(27);
+        machine.keys().push(KeyCodes::character(27));
       else
         key("1231231234567 ");
     } else {

@@ -21,9 +21,7 @@ ImageBuffer diagonal_image(int w, int h) {
   return image;
 }
 
-void fill_screen(CgaScreen& screen, std::uint8_t colour) {
-  screen.pixels_for_writing().fill(colour);
-}
+void fill_screen(CgaScreen& screen, std::uint8_t colour) { screen.pixels_unmarked().fill(colour); }
 
 TEST(ImageSize, MatchesTheKindsOfTheGame) {
   struct Case {

@@ -12,7 +12,7 @@ class ServicesTest : public MachineTest {};
 
 TEST_F(ServicesTest, LinesIncludeBothEndsAndReplacePixels) {
   ASSERT_EQ(enter_graphics_mode(), 1);
-  screen().pixels_for_writing().fill(1);
+  screen().pixels_unmarked().fill(1);
   set_draw_colour(3);
   move_to(65, 39);
   line_to(62, 39);  // a dash, drawn right to left
@@ -48,7 +48,7 @@ TEST_F(ServicesTest, PalettesAndModes) {
   set_background_colour(0);
   EXPECT_EQ(screen().colours()[0], (Rgb{0, 0, 0}));
 
-  screen().pixels_for_writing().fill(2);
+  screen().pixels_unmarked().fill(2);
   set_text_position(9, 9);
   clear_screen();
   for (auto p : screen().pixels()) ASSERT_EQ(p, 0);
@@ -74,10 +74,11 @@ TEST_F(ServicesTest, RandomGeneratorFirstValues) {
 
 TEST_F(ServicesTest, KeysExtendedAndTheSixteenthDropped) {
   KeyQueue queue;
-  for (int i = 0; i < 14; ++i) EXPECT_TRUE(queue.push_key(static_cast<std::uint8_t>('a' + i)));
-  EXPECT_TRUE(queue.push_extended(0, 59));  // the 15th key, two codes
-  EXPECT_FALSE(queue.push_key('z'));        // the 16th is dropped
-  EXPECT_FALSE(queue.push_extended(0xE0, 72));
+  for (int i = 0; i < 14; ++i)
+    EXPECT_TRUE(queue.push(KeyCodes::character(static_cast<std::uint8_t>('a' + i))));
+  EXPECT_TRUE(queue.push(KeyCodes::extended(0, 59)));  // the 15th key, two codes
+  EXPECT_FALSE(queue.push(KeyCodes::character('z')));  // the 16th is dropped
+  EXPECT_FALSE(queue.push(KeyCodes::extended(0xE0, 72)));
   EXPECT_EQ(queue.keys(), 15u);
   for (int i = 0; i < 14; ++i) EXPECT_EQ(queue.pop_code(), 'a' + i);
   EXPECT_EQ(queue.pop_code(), 0);

@@ -4,6 +4,7 @@
 
 #include "hosts/common/key_translation.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "machine/cp437_code_points.h"
 
 namespace botnim::host {
 
@@ -139,6 +140,35 @@ TEST(SdlKeyTranslation, TextBecomesCodePage437Codes) {
       {"\x7F", {}},  // control characters are not typed
   };
   for (const TextCase& c : cases) EXPECT_EQ(translate_text(c.text), c.expected) << c.text;
+}
+
+// Typed text goes back through the table the font is drawn from: every code a
+// layout can type comes back as itself, the box-drawing block not at all.
+TEST(KeyTranslation, TypedTextIsTheScreensOwnCodePage) {
+  auto utf8 = [](std::uint32_t c) {
+    std::string out;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+  };
+  for (int code = 32; code < 256; ++code) {
+    if (code == 127) continue;
+    const std::string text = utf8(cp437_code_points[static_cast<std::size_t>(code)]);
+    const std::vector<std::uint8_t> expected =
+        code >= 176 && code < 224 ? std::vector<std::uint8_t>{}
+                                  : std::vector<std::uint8_t>{static_cast<std::uint8_t>(code)};
+    EXPECT_EQ(translate_text(text), expected) << code;
+  }
+  // The graphics shown for control codes are not typed as those codes.
+  EXPECT_TRUE(translate_text(utf8(cp437_code_points[1])).empty());
 }
 
 }  // namespace

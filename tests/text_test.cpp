@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "machine/cp437_font.h"
 #include "machine/services.h"
 #include "machine/text_format.h"
@@ -34,6 +37,49 @@ TEST(TextFormat, TraceQuoting) {
   EXPECT_EQ(quote_for_trace("a\"b\\c\x18"), "\"a\\\"b\\\\c\\x18\"");
 }
 
+TEST(TextFormat, WholeNumbersAreAllOfTheTextAndInRange) {
+  struct Case {
+    const char* text;
+    std::optional<int> expected;
+  } cases[] = {
+      {"0", 0},
+      {"16", 16},
+      {"-3", -3},
+      {"17", std::nullopt},
+      {"-4", std::nullopt},
+      {"", std::nullopt},
+      {"+5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"5x", std::nullopt},
+      {"0x10", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(whole_number(c.text, -3, 16), c.expected) << c.text;
+  // Without bounds, the type's own range.
+  EXPECT_EQ(whole_number<std::int16_t>("-32768"), std::int16_t{-32768});
+  EXPECT_EQ(whole_number<std::int16_t>("32768"), std::nullopt);
+  EXPECT_EQ(whole_number<std::uint32_t>("4294967295"), 4294967295u);
+  EXPECT_EQ(whole_number<std::uint32_t>("-1"), std::nullopt);
+}
+
+TEST(TextFormat, ShownTextIsOnePrintableLineOfBoundedLength) {
+  EXPECT_EQ(shown_text("plain --opt=1"), "plain --opt=1");
+  EXPECT_EQ(shown_text("a\\b\n\x1b[2J\xe9"), "a\\x5cb\\x0a\\x1b[2J\\xe9");
+  EXPECT_EQ(shown_text(std::string(40, 'x')), std::string(40, 'x'));
+  EXPECT_EQ(shown_text(std::string(41, 'x')), std::string(40, 'x') + "... (41 characters)");
+}
+
+TEST(TextFormat, NamesCompareWithoutRegardToAsciiCase) {
+  EXPECT_TRUE(same_ignoring_case("config.bot", "CONFIG.BOT"));
+  EXPECT_TRUE(same_ignoring_case("Head_A.bin", "HEAD_A.BIN"));
+  EXPECT_FALSE(same_ignoring_case("CONFIG.BOT", "CONFIG.BO"));
+  EXPECT_FALSE(same_ignoring_case("CONFIG.BOT", "CONFIG_BOT"));
+  // Only ASCII letters fold: a byte of another script stays itself.
+  EXPECT_FALSE(same_ignoring_case("\xe9", "\xc9"));
+  EXPECT_EQ(upper_case("head_a.bin 1"), "HEAD_A.BIN 1");
+}
+
 TEST(Font, IsThePcFontWithItsArrow) {
   // Character 24 is the upward arrow, 'A' the IBM PC's 8x8 letter (the VGA BIOS form).
   const std::array<std::uint8_t, 8> arrow = {0x18, 0x3C, 0x7E, 0x18, 0x18, 0x18, 0x18, 0x00};
@@ -58,7 +104,7 @@ class PrintTextTest : public MachineTest {
 };
 
 TEST_F(PrintTextTest, EachCharacterReplacesItsWholeCell) {
-  screen().pixels_for_writing().fill(1);
+  screen().pixels_unmarked().fill(1);
   set_text_position(3, 5);
   print_text("A ");
   EXPECT_EQ(cell(3, 5), cp437_font['A']);

@@ -2,30 +2,11 @@
 
 #include <algorithm>
 
+#include "machine/text_format.h"
+
 namespace botnim::host {
 
-std::string shown_argument(std::string_view text) {
-  // Cut to a length a message can hold, and with anything but printable
-  // ASCII as \xNN, so that a message stays one line and sends the terminal
-  // no control sequence.
-  constexpr std::size_t longest = 60;
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string shown;
-  std::size_t taken = 0;
-  for (; taken < text.size() && shown.size() < longest; ++taken) {
-    const char c = text[taken];
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= ' ' && byte <= '~') {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += digits[byte >> 4];
-      shown += digits[byte & 15];
-    }
-  }
-  if (taken < text.size()) shown += "...";
-  return shown;
-}
+std::string shown_argument(std::string_view text) { return shown_text(text); }
 
 std::optional<std::vector<GivenOption>> split_options(std::span<const std::string_view> args,
                                                       std::span<const OptionSpec> table,

@@ -6,16 +6,11 @@
 #include <map>
 
 #include "machine/pc_keys.h"
+#include "machine/text_format.h"
 
 namespace botnim {
 
 namespace {
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // The two codes a PC gives for each named extended key.
 const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
@@ -48,10 +43,9 @@ const std::map<std::string, std::vector<std::uint8_t>>& named_keys() {
 }
 
 bool parse_number(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
-  if (text.empty()) return false;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= low &&
-         value <= high;
+  const auto number = whole_number(text, low, high);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 int hex_digit(char c) {
@@ -63,7 +57,7 @@ int hex_digit(char c) {
 
 // The value of a "settings:" token: "none", "empty", or two hex digits a byte.
 std::optional<ScriptSettings> parse_settings(std::string_view value) {
-  const std::string word = upper(value);
+  const std::string word = upper_case(value);
   if (word == "NONE") return ScriptSettings{};
   if (word == "EMPTY") return ScriptSettings{.file_found = true, .bytes = {}};
   if (value.empty() || value.size() % 2 != 0 || value.size() / 2 > longest_settings_token_bytes)
@@ -102,24 +96,7 @@ void read_comment(std::string_view line, KeyScript& script) {
 // A bad token as a message shows it: cut to a readable length, and with
 // bytes that are not printable ASCII (a terminal's control sequences among
 // them) written as \xNN.
-std::string shown_token(std::string_view token) {
-  constexpr std::size_t longest_shown = 40;
-  std::string shown;
-  for (const char c : token.substr(0, longest_shown)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127 && c != '\\') {
-      shown += c;
-    } else {
-      constexpr char digits[] = "0123456789abcdef";
-      shown += "\\x";
-      shown += digits[byte >> 4];
-      shown += digits[byte & 15];
-    }
-  }
-  if (token.size() > longest_shown)
-    shown += "... (" + std::to_string(token.size()) + " characters)";
-  return shown;
-}
+std::string shown_token(std::string_view token) { return shown_text(token); }
 
 }  // namespace
 
@@ -157,7 +134,7 @@ std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError*
       return std::nullopt;
     };
     std::vector<std::uint8_t> codes;
-    const std::string name = upper(token);
+    const std::string name = upper_case(token);
     std::int64_t number = 0;
     if (token.size() == 1) {
       const auto c = static_cast<unsigned char>(token[0]);

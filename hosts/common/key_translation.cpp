@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "machine/cp437_code_points.h"
 #include "machine/pc_keys.h"
 
 namespace botnim::host {
@@ -28,25 +29,11 @@ constexpr std::array<EditingKey, 10> editing_keys = {{
     {usage::delete_key, usage::keypad_period, pc_key::delete_scan},
 }};
 
-// Unicode of code page 437's characters 128-175 and 224-255, the ones a
-// keyboard layout can type (the box-drawing block between them cannot).
-constexpr std::array<char32_t, 48> cp437_128 = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB};
-constexpr std::array<char32_t, 32> cp437_224 = {
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9,
-    0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321,
-    0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
-int cp437_code(char32_t c) {
-  if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
-  for (std::size_t i = 0; i < cp437_128.size(); ++i)
-    if (cp437_128[i] == c) return 128 + static_cast<int>(i);
-  for (std::size_t i = 0; i < cp437_224.size(); ++i)
-    if (cp437_224[i] == c) return 224 + static_cast<int>(i);
-  return -1;
+// The code page 437 code typed text stands for: the printable ones, less
+// the box-drawing block 176-223, which no keyboard layout types.
+int typed_code(char32_t c) {
+  const int code = cp437_code(c);
+  return code >= 176 && code < 224 ? -1 : code;
 }
 
 KeyAction codes(KeyCodes c) { return {KeyAction::Kind::codes, c}; }
@@ -177,7 +164,7 @@ std::vector<std::uint8_t> translate_text(std::string_view utf8) {
     }
     i = valid ? j : i + 1;
     if (!valid) continue;
-    const int code = cp437_code(c);
+    const int code = typed_code(c);
     if (code >= 0) out.push_back(static_cast<std::uint8_t>(code));
   }
   return out;

@@ -24,7 +24,7 @@ class KeyDelivery {
  public:
   // Keys typed ahead and not yet delivered; more are dropped, as a PC's
   // keyboard buffer dropped them.
-  static constexpr std::size_t capacity = 15;
+  static constexpr std::size_t capacity = KeyQueue::capacity;
 
   // The window took in a key at virtual time `now`.
   void arrived(host::KeyCodes codes, virtual_time::Nanoseconds now);

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hosts/sdl/window_size.h"
+#include "machine/cga_screen.h"
+
 namespace botnim::sdl {
 
 namespace {
-constexpr int aspect_w = 4;
-constexpr int aspect_h = 3;
+// The picture's shape.
+constexpr int aspect_w = picture_at_1x.w;
+constexpr int aspect_h = picture_at_1x.h;
 }  // namespace
 
 Rectangle letterbox(int width, int height) {
@@ -28,8 +32,8 @@ Rectangle letterbox(int width, int height) {
 
 Rectangle whole_pixel_letterbox(int width, int height) {
   if (width <= 0 || height <= 0) return {};
-  constexpr int screen_w = 320;
-  constexpr int screen_h = 200;
+  constexpr int screen_w = screen_width;
+  constexpr int screen_h = screen_height;
   const int most_across = std::max(1, width / screen_w);
   const int most_down = std::max(1, height / screen_h);
   constexpr double wanted = 1.2;  // a pixel's height over its width

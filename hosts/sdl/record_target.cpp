@@ -1,17 +1,14 @@
 #include "hosts/sdl/record_target.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <vector>
 
+#include "machine/text_format.h"
+
 namespace botnim::sdl {
 
 namespace {
-
-bool same_name_ignoring_case(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && ::strcasecmp(a.c_str(), b.c_str()) == 0;
-}
 
 struct FileIdentity {
   dev_t device;
@@ -58,7 +55,7 @@ std::optional<RecordTarget> record_target(const std::filesystem::path& given,
   for (std::filesystem::directory_iterator it(game, ignored), end; !ignored && it != end;
        it.increment(ignored)) {
     for (const std::string& name : game_files) {
-      if (!same_name_ignoring_case(it->path().filename().string(), name)) continue;
+      if (!same_ignoring_case(it->path().filename().string(), name)) continue;
       if (const auto id = identity_of(it->path())) present.push_back(*id);
     }
   }
@@ -73,7 +70,7 @@ std::optional<RecordTarget> record_target(const std::filesystem::path& given,
     };
     if (directory_of(*path) == game) {
       for (const std::string& name : game_files)
-        if (same_name_ignoring_case(path->filename().string(), name))
+        if (same_ignoring_case(path->filename().string(), name))
           return refuse("the game's " + name);
     }
     if (const auto id = identity_of(*path)) {

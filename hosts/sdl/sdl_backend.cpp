@@ -38,7 +38,6 @@ void SdlBackend::print_to_terminal(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   terminal_line_open_ = text.back() != '\n';
-  terminal_text_ += text;
 }
 
 std::uint32_t SdlBackend::clock_seconds() {

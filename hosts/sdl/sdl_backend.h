@@ -58,10 +58,6 @@ class SdlBackend : public Backend, private host::PacingHost {
   bool sound_device_open() const { return sound_.device_open(); }
   // Whether the last text printed to the terminal ended its line.
   bool terminal_line_open() const { return terminal_line_open_; }
-  // Everything printed to the terminal.
-  const std::string& terminal_text() const { return terminal_text_; }
-  // Asks the program to end, as closing the window does.
-  void request_quit() { quit_requested_ = true; }
 
  private:
   // PacingHost
@@ -100,7 +96,6 @@ class SdlBackend : public Backend, private host::PacingHost {
   std::optional<WindowState> state_at_close_;
   TitleMessage title_message_;
   bool terminal_line_open_ = false;
-  std::string terminal_text_;
 };
 
 }  // namespace botnim::sdl

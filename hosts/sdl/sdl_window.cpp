@@ -24,25 +24,15 @@ bool real_display_driver() {
   return asked && SDL_strcasecmp(asked, driver) == 0;
 }
 
-std::uint32_t argb(Rgb c) {
-  return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
-}
-
 }  // namespace
 
-SdlWindow::SdlWindow() : frame_(static_cast<std::size_t>(screen_width * screen_height)) {}
+SdlWindow::SdlWindow() = default;
 
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const WindowExtras& extras, const std::filesystem::path& game_directory) {
   // The window handles SIGINT and SIGTERM itself (stop_signals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window's own pixels are sent to the X server as they are (shared
-  // memory), only the rectangles that changed, instead of through OpenGL,
-  // which redraws the whole window for each frame and, without a GPU, costs
-  // milliseconds a frame. Drivers without pixels of their own (Wayland)
-  // still go through a texture.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Alt+Tab away from a full screen must not minimise the game.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   {
@@ -54,14 +44,21 @@ bool SdlWindow::open(const WindowExtras& extras, const std::filesystem::path& ga
     close();
     return false;
   }
+  // On X11 the window surface is the display's own pixels, of which only the
+  // rectangles that changed are sent, instead of a texture redrawn whole
+  // through OpenGL for every frame (without a GPU, milliseconds a frame).
+  // Other drivers (Wayland) have no pixels of their own: SDL's texture behind
+  // the surface is their only way to the screen.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-  WindowSize size{640, 480};
+  WindowSize size = picture_at(unknown_desktop_scale);
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = opening_size(usable.w, usable.h);
   if (extras.size && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
       fits_desktop(*extras.size, usable.w, usable.h))
     size = *extras.size;
-  if (extras.scale) size = {320 * *extras.scale, 240 * *extras.scale};
+  if (extras.scale) size = picture_at(*extras.scale);
   windowed_size_ = size;
   painter_.set_whole_pixels(extras.integer_scale);
   window_ = SDL_CreateWindow(
@@ -70,12 +67,12 @@ bool SdlWindow::open(const WindowExtras& extras, const std::filesystem::path& ga
       SDL_WINDOW_RESIZABLE |
           (extras.full_screen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0}));
   if (window_) x11_ = X11Presenter::attach(window_);
-  if (window_ && !x11_) surface_ = SDL_GetWindowSurface(window_);
+  if (window_ && !x11_) surface_ = SurfacePresenter::attach(window_);
   if (!x11_ && !surface_) {
     close();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_SetWindowMinimumSize(window_, picture_at_1x.w, picture_at_1x.h);
   set_window_icon(window_, game_directory);
   SDL_StartTextInput();
   return true;
@@ -86,7 +83,7 @@ std::optional<WindowState> SdlWindow::close() {
   if (window_) state = window_state_of(window_, windowed_size_);
   x11_.reset();
   if (window_) SDL_DestroyWindow(window_);
-  surface_ = nullptr;
+  surface_.reset();
   window_ = nullptr;
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
@@ -126,46 +123,16 @@ void SdlWindow::present(const CgaScreen& screen, virtual_time::Nanoseconds wall)
     frames_.redraw();
   }
 
-  // Asked for at every frame: SDL makes a new one after a change of size
-  // and hands back the same one otherwise.
-  surface_ = SDL_GetWindowSurface(window_);
-  if (!surface_) return;
-  const host::Frame& frame = frames_.take(screen, wall);
-  if (surface_->format->BytesPerPixel != 4) {
-    paint_unusual_surface(screen);
-    return;
+  if (!surface_) {
+    surface_ = SurfacePresenter::attach(window_);
+    if (!surface_) return;
   }
-  for (std::size_t i = 0; i < 4; ++i)
-    colours[i] = SDL_MapRGB(surface_->format, rgb[i].r, rgb[i].g, rgb[i].b);
-  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-  const PixelTarget target{static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4,
-                           surface_->w, surface_->h};
-  const std::vector<Rectangle>& painted =
-      painter_.paint(screen.pixels(), colours, target, frame, false);
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-  if (painted.empty()) return;
-  sdl_rects_.clear();
-  for (const Rectangle& r : painted) sdl_rects_.push_back({r.x, r.y, r.w, r.h});
-  SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
-}
-
-// A window surface that is not of 32 bits: SDL converts and scales the
-// whole picture.
-void SdlWindow::paint_unusual_surface(const CgaScreen& screen) {
-  const auto colours = screen.colours();
-  const std::uint32_t lookup[4] = {argb(colours[0]), argb(colours[1]), argb(colours[2]),
-                                   argb(colours[3])};
-  const auto& pixels = screen.pixels();
-  for (std::size_t i = 0; i < pixels.size(); ++i) frame_[i] = lookup[pixels[i] & 3];
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
-      frame_.data(), screen_width, screen_height, 32, screen_width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (!picture) return;
-  const Rectangle place = letterbox(surface_->w, surface_->h);
-  SDL_Rect target{place.x, place.y, place.w, place.h};
-  SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-  SDL_BlitScaled(picture, nullptr, surface_, &target);
-  SDL_FreeSurface(picture);
-  SDL_UpdateWindowSurface(window_);
+  const auto target = surface_->target();
+  if (!target) return;
+  for (std::size_t i = 0; i < 4; ++i) colours[i] = surface_->pixel(rgb[i]);
+  const bool fresh = surface_->fresh();
+  const host::Frame& frame = frames_.take(screen, wall);
+  surface_->send(painter_.paint(screen.pixels(), colours, *target, frame, fresh));
 }
 
 }  // namespace botnim::sdl

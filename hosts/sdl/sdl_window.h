@@ -3,7 +3,8 @@
 // goes straight into the window's pixels (frame_painter.h), without a
 // renderer: only the frames the pipeline says are due, and only what changed
 // in them, are painted and sent, on X11 from memory shared with the server
-// (x11_presenter.h), elsewhere into SDL's window surface.
+// (x11_presenter.h) when the server shares it, elsewhere into SDL's window
+// surface (surface_presenter.h).
 #include <SDL.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "hosts/common/frame_pipeline.h"
 #include "hosts/sdl/frame_painter.h"
+#include "hosts/sdl/surface_presenter.h"
 #include "hosts/sdl/window_extras.h"
 #include "hosts/sdl/window_size.h"
 #include "hosts/sdl/window_state.h"
@@ -56,18 +58,14 @@ class SdlWindow {
   X11Presenter* x11() { return x11_.get(); }
 
  private:
-  void paint_unusual_surface(const CgaScreen& screen);
-
   bool video_started_ = false;
   SDL_Window* window_ = nullptr;
-  // The window's own pixels, as SDL gave them for the last frame.
-  SDL_Surface* surface_ = nullptr;
+  // SDL's window surface, where there is no shared memory with an X server.
+  std::unique_ptr<SurfacePresenter> surface_;
   std::unique_ptr<X11Presenter> x11_;
   host::FramePipeline frames_;
   FramePainter painter_;
-  std::vector<std::uint32_t> frame_;  // the screen at 1x, for surfaces not of 32 bits
-  WindowSize windowed_size_;          // the size out of full screen
-  std::vector<SDL_Rect> sdl_rects_;   // the painted rectangles, as SDL takes them
+  WindowSize windowed_size_;  // the size out of full screen
 };
 
 }  // namespace botnim::sdl

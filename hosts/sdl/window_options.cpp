@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "hosts/common/command_line.h"
+#include "machine/text_format.h"
 
 namespace botnim::sdl {
 
@@ -55,10 +56,8 @@ std::optional<WindowOptions> parse_window_options(std::span<const std::string_vi
     } else if (name == "--record") {
       options.record_file = value;
     } else if (name == "--scale") {
-      int scale = 0;
-      const auto result = std::from_chars(value.data(), value.data() + value.size(), scale);
-      if (result.ec != std::errc() || result.ptr != value.data() + value.size() || scale < 1 ||
-          scale > largest_scale) {
+      const auto scale = whole_number(value, 1, largest_scale);
+      if (!scale) {
         if (error)
           *error = "--scale takes a whole number from 1 to " + std::to_string(largest_scale) +
                    ", not \"" + host::shown_argument(value) + "\"";

@@ -5,19 +5,11 @@
 
 #include "machine/file_reader.h"
 #include "machine/file_writer.h"
+#include "machine/text_format.h"
 
 namespace botnim::sdl {
 
 namespace {
-
-std::optional<int> whole_number(std::string_view text, int low, int high) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, failed] = std::from_chars(text.data(), end, value);
-  if (text.empty() || failed != std::errc{} || stop != end || value < low || value > high)
-    return std::nullopt;
-  return value;
-}
 
 std::optional<WindowSize> parse_size(std::string_view text) {
   const auto x = text.find('x');

@@ -27,8 +27,8 @@ struct WindowState {
 };
 
 // Sizes a remembered window may have.
-inline constexpr int smallest_window_width = 320;
-inline constexpr int smallest_window_height = 240;
+inline constexpr int smallest_window_width = picture_at_1x.w;
+inline constexpr int smallest_window_height = picture_at_1x.h;
 inline constexpr int largest_window_side = 16384;
 
 // Where the file is, from the values of XDG_CONFIG_HOME and HOME (null when

@@ -130,6 +130,10 @@ std::unique_ptr<X11Presenter> X11Presenter::attach(SDL_Window* window) {
   XSync(x->events, False);
   x->display = XOpenDisplay(DisplayString(x->events));
   if (!x->display) return nullptr;
+  // Asked first without Xlib's extension machinery, which prints a line on
+  // standard error for a server without it.
+  int opcode = 0, first_event = 0, first_error = 0;
+  if (!XQueryExtension(x->display, "MIT-SHM", &opcode, &first_event, &first_error)) return nullptr;
   int major = 0, minor = 0;
   Bool pixmaps = False;
   if (XShmQueryVersion(x->display, &major, &minor, &pixmaps) != True) return nullptr;

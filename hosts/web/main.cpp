@@ -9,7 +9,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
-#include <charconv>
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <fstream>
@@ -25,6 +25,7 @@
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "machine/speaker_audio.h"
+#include "machine/text_format.h"
 #include "shell/program.h"
 #include "shell/program_state.h"
 #include "shell/settings_file.h"
@@ -44,6 +45,9 @@ constexpr std::size_t longest_script = 8000;
 
 botnim::web::WebBackend* the_backend = nullptr;
 botnim::web::ReadAloud* the_read_aloud = nullptr;
+// The running program, for the settings a quit would save (none in a
+// scripted run, which keeps the player's settings out of it).
+const botnim::ProgramState* the_program = nullptr;
 
 struct Arguments {
   std::optional<std::string> keys;
@@ -52,10 +56,7 @@ struct Arguments {
 };
 
 std::optional<std::uint32_t> parse_seed(std::string_view text) {
-  std::uint32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return botnim::whole_number<std::uint32_t>(text);
 }
 
 // Fills *args; on a bad argument returns the message to show.
@@ -122,10 +123,18 @@ EMSCRIPTEN_KEEPALIVE const char* botnim_board() {
   return text.c_str();
 }
 
-// The six bytes a quit would write to CONFIG.BOT now; 0 before the program
-// has read its settings.
-EMSCRIPTEN_KEEPALIVE int botnim_live_settings(std::uint8_t* six_bytes) {
-  return the_backend && the_backend->live_settings(six_bytes) ? 1 : 0;
+// How many bytes CONFIG.BOT holds.
+EMSCRIPTEN_KEEPALIVE int botnim_settings_size() {
+  return static_cast<int>(botnim::settings_file_size);
+}
+
+// The bytes (botnim_settings_size of them) a quit would write to CONFIG.BOT
+// now; 0 before the program has read its settings.
+EMSCRIPTEN_KEEPALIVE int botnim_live_settings(std::uint8_t* bytes) {
+  if (!the_program || !the_program->settings_taken) return 0;
+  const auto record = botnim::settings_bytes(botnim::live_settings(*the_program));
+  std::copy(record.begin(), record.end(), bytes);
+  return 1;
 }
 
 }  // extern "C"
@@ -176,13 +185,7 @@ int main(int argc, char** argv) {
   backend.set_presented([&read_aloud] {
     for (const auto& spoken : read_aloud.news()) page_say(spoken.key.c_str(), spoken.text.c_str());
   });
-  // Once the program has taken its settings, the ones a quit would save.
-  backend.set_live_settings([&program]() -> std::optional<std::array<std::uint8_t, 6>> {
-    if (!program.settings_taken) return std::nullopt;
-    return botnim::settings_bytes({.delay_count = program.delay_count,
-                                   .palette = program.options.palette,
-                                   .speed_mark = program.speed_mark});
-  });
+  if (!scripted) the_program = &program;
   std::string failure;
   {
     botnim::MachineScope scope(machine);

@@ -220,12 +220,4 @@ int WebBackend::key_down(const host::KeyDown& key, const char* text) {
 
 void WebBackend::key_up(int place) { typematic_.released(place); }
 
-bool WebBackend::live_settings(std::uint8_t* six_bytes) const {
-  if (script_ || !live_settings_) return false;
-  const std::optional<std::array<std::uint8_t, 6>> bytes = live_settings_();
-  if (!bytes) return false;
-  std::copy(bytes->begin(), bytes->end(), six_bytes);
-  return true;
-}
-
 }  // namespace botnim::web

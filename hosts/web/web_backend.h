@@ -46,21 +46,12 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   void key_read(Machine& machine) override;
   void time_advanced(Machine& machine) override;
 
-  // The six bytes of CONFIG.BOT a quit would write now, from the program's
-  // state (given by whoever composes the program); nothing before the
-  // program has read its settings.
-  using SettingsSource = std::function<std::optional<std::array<std::uint8_t, 6>>()>;
-  void set_live_settings(SettingsSource source) { live_settings_ = std::move(source); }
-
   // From the page: a key went down at `place` (a USB usage), being
   // `layout_letter` ('a'-'z' or 0) on the layout and typing `text` (UTF-8,
   // empty when it types nothing). Gives what it did (KeyAction::Kind).
   int key_down(const host::KeyDown& key, const char* text);
   void key_up(int place);
   void focus_lost() { typematic_.release_all(); }
-  // The settings as the program holds them now, once it has read them (what
-  // a quit would save).
-  bool live_settings(std::uint8_t* six_bytes) const;
 
   // Called after every frame shown (and at every service while the screen
   // stands still): the page's read-aloud takes what changed there.
@@ -89,7 +80,6 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   Options options_;
   std::optional<host::ScriptedKeys> script_;
   Machine* machine_ = nullptr;
-  SettingsSource live_settings_;
   host::Pacer pacer_;
   host::Typematic typematic_;
   std::optional<host::AudioFeed> audio_feed_;

@@ -39,7 +39,7 @@ void check_printed(const std::string& format, const std::vector<int>& args, int 
                    const std::string& out) {
   Machine& m = fuzz::fuzz_machine();
   if (m.mode() != Machine::Mode::cga) enter_graphics_mode();
-  auto& pixels = m.screen().pixels_for_writing();
+  auto& pixels = m.screen().pixels_unmarked();
   for (std::size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = static_cast<std::uint8_t>((i / 3 + i / screen_width) & 3);
   const CgaScreen::Pixels before = pixels;

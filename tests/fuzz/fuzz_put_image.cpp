@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   image.name = "FUZZ.BIN";
 
   CgaScreen& screen = m.screen();
-  auto& pixels = screen.pixels_for_writing();
+  auto& pixels = screen.pixels_unmarked();
   for (std::size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = static_cast<std::uint8_t>((i * 7 + pattern + i / screen_width) & 3);
   const CgaScreen::Pixels before = pixels;

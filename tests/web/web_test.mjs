@@ -230,10 +230,13 @@ test('Print Screen, F12 and the button download the screen as a PNG', async (t) 
     F12: () => page.keyboard.press('F12'),
     'the button': () => page.click('#shot'),
   };
+  let number = 0;
   for (const [name, act] of Object.entries(ways)) {
     await t.test(name, async () => {
       const [download] = await Promise.all([page.waitForEvent('download'), act()]);
-      assert.match(download.suggestedFilename(), /^botnim-\d{8}-\d{6}\.png$/);
+      // Numbered as the window's are, one after the other.
+      number += 1;
+      assert.equal(download.suggestedFilename(), `botnim-${String(number).padStart(4, '0')}.png`);
       const file = join(scratch, `shot-${name.replace(/\W/g, '')}.png`);
       await download.saveAs(file);
       const png = readFileSync(file);

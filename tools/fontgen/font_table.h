@@ -6,13 +6,10 @@
 #include <map>
 #include <string>
 
+#include "machine/cp437_code_points.h"
 #include "tools/fontgen/font_sources.h"
 
 namespace botnim::fontgen {
-
-// The Unicode code point code page 437 shows at each code, with the
-// graphic characters the PC's screen shows at 1-31 and 127.
-extern const std::array<std::uint32_t, 256> cp437_code_points;
 
 enum class GlyphOrigin { main_font, second_font, drawn };
 

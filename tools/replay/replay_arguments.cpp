@@ -5,6 +5,7 @@
 
 #include "hosts/common/command_line.h"
 #include "machine/file_reader.h"
+#include "machine/text_format.h"
 
 namespace botnim {
 
@@ -12,10 +13,9 @@ namespace {
 
 template <typename Number>
 bool parse_number(std::string_view text, Number low, Number high, Number& value) {
-  if (text.empty()) return false;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= low &&
-         value <= high;
+  const auto number = whole_number(text, low, high);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 // A key script from a file: a regular file of at most 16 MiB. The reason

@@ -7,13 +7,15 @@
 
 #include "machine/file_writer.h"
 #include "machine/standard_descriptors.h"
+#include "machine/text_format.h"
 #include "shell/settings_file.h"
 
 namespace {
 
 bool parse_word(std::string_view text, std::int16_t& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+  const auto number = botnim::whole_number<std::int16_t>(text);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "figures/image_catalogue.h"
+#include "machine/text_format.h"
 #include "tools/sprites/picture_files.h"
 #include "tools/sprites/rgb_canvas.h"
 #include "tools/sprites/sprite_png.h"
@@ -24,11 +25,7 @@ constexpr int panel_width = 2 * margin + 10 * cell_width;
 std::filesystem::path find_in(const std::filesystem::path& dir, const std::string& name) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-    std::string found = entry.path().filename().string();
-    std::ranges::transform(found, found.begin(), [](char c) {
-      return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    });
-    if (found == name) return entry.path();
+    if (same_ignoring_case(entry.path().filename().string(), name)) return entry.path();
   }
   if (error) throw ToolError(dir.string() + ": cannot read the directory");
   return dir / name;  // reading it reports the missing file

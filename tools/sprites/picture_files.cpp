@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "figures/image_catalogue.h"
+#include "machine/text_format.h"
 
 namespace botnim::sprites {
 
@@ -16,13 +17,6 @@ std::vector<PictureFile> make_picture_files() {
   return files;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) ==
-           std::toupper(static_cast<unsigned char>(y));
-  });
-}
-
 }  // namespace
 
 const std::vector<PictureFile>& picture_files() {
@@ -32,7 +26,7 @@ const std::vector<PictureFile>& picture_files() {
 
 std::optional<PictureFile> find_picture_file(std::string_view name) {
   for (const PictureFile& file : picture_files())
-    if (same_name(file.name, name)) return file;
+    if (same_ignoring_case(file.name, name)) return file;
   return std::nullopt;
 }
 

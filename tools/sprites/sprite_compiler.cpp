@@ -6,6 +6,7 @@
 #include <set>
 
 #include "machine/file_writer.h"
+#include "machine/text_format.h"
 #include "tools/sprites/picture_files.h"
 
 namespace botnim::sprites {
@@ -13,11 +14,6 @@ namespace botnim::sprites {
 namespace {
 
 using Grid = std::vector<std::uint8_t>;  // colour numbers, rows top first
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A picture to make: a source as written, or the eyes-shut twin of one.
 struct Entry {
@@ -63,7 +59,7 @@ class Compiler {
     Grid stored = shown(file.name);
     const SourcePicture& source = *found->second.source;
     if (!source.shown_after.empty()) {
-      const std::string before = upper(source.shown_after);
+      const std::string before = upper_case(source.shown_after);
       if (!entries_.contains(before))
         throw SourceError(source.where() + ": shown-after names " + source.shown_after +
                           ", which no source makes");
@@ -82,7 +78,7 @@ class Compiler {
   }
 
   void add(const std::string& written_name, Entry entry, const SourcePicture& source) {
-    const std::string name = upper(written_name);
+    const std::string name = upper_case(written_name);
     const auto file = find_picture_file(name);
     if (!file) throw SourceError(source.where() + ": " + written_name + " is not a game picture");
     if (file->width != source.width || file->height != source.height)
@@ -106,7 +102,7 @@ class Compiler {
     int behind_width = 0;
     int behind_height = 0;
     if (!source.behind.empty()) {
-      const std::string behind_name = upper(source.behind);
+      const std::string behind_name = upper_case(source.behind);
       if (!entries_.contains(behind_name))
         throw SourceError(source.where() + ": behind= names " + source.behind +
                           ", which no source makes");
@@ -143,7 +139,7 @@ class Compiler {
                                 " needs behind=NAME@X,Y on the picture line");
             if (bx < 0 || by < 0 || bx >= behind_width || by >= behind_height)
               throw SourceError(source.where(y) + ": ':' in column " + std::to_string(x + 1) +
-                                " lies outside " + upper(source.behind));
+                                " lies outside " + upper_case(source.behind));
             colour = (*behind)[static_cast<std::size_t>(by * behind_width + bx)];
             break;
           }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "machine/file_reader.h"
+#include "machine/text_format.h"
 
 namespace botnim::sprites {
 
@@ -33,9 +34,9 @@ std::vector<std::string_view> split_words(std::string_view text) {
 }
 
 bool parse_int(std::string_view text, int& value) {
-  if (text.empty()) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  const auto number = whole_number<int>(text);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 // "24x18" into a box of at least one pixel each way.

@@ -6,6 +6,7 @@
 
 #include "hosts/common/robot_icon.h"
 #include "machine/png_file.h"
+#include "machine/text_format.h"
 #include "tools/sprites/board_preview.h"
 #include "tools/sprites/contact_sheet.h"
 #include "tools/sprites/icon_png.h"
@@ -40,12 +41,11 @@ struct Command {
 };
 
 int parse_number(const std::string& option, const std::string& text, int low, int high) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+  const auto value = whole_number(text, low, high);
+  if (!value)
     throw UsageError(option + " takes a number from " + std::to_string(low) + " to " +
                      std::to_string(high) + ", not \"" + text + "\"");
-  return value;
+  return *value;
 }
 
 Command parse_command(std::span<const std::string> args, std::size_t operand_count,

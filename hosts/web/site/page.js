@@ -10,6 +10,7 @@
 
 (function () {
   const SETTINGS_KEY = 'botling-nim/CONFIG.BOT';
+  const SHOTS_KEY = 'botling-nim/screenshots';
   const LONGEST_ADDRESS = 10000;
   const SAMPLE_RATE = 48000;
   const LINES_KEPT = 20;
@@ -215,13 +216,21 @@
   }
 
   // ---- Screenshots: the 320x200 screen as a PNG download ----
+  // Numbered as the window numbers its own (botnim-0001.png, ...): the count
+  // is kept with the settings, since a page cannot see its downloads.
+  function nextScreenshotName() {
+    let last = 0;
+    try { last = Number.parseInt(localStorage.getItem(SHOTS_KEY) || '0', 10) || 0; } catch (error) { /* unkept */ }
+    const number = last >= 9999 || last < 0 ? 1 : last + 1;
+    keep(SHOTS_KEY, String(number));
+    return `botnim-${String(number).padStart(4, '0')}.png`;
+  }
   function screenshot() {
     canvas.toBlob((blob) => {
       if (!blob) return;
-      const stamp = new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = `botnim-${stamp}.png`;
+      link.download = nextScreenshotName();
       document.body.appendChild(link);
       link.click();
       link.remove();
@@ -236,11 +245,11 @@
     else if (gameArea.requestFullscreen) gameArea.requestFullscreen().catch(() => {});
   }
 
-  // ---- Settings: CONFIG.BOT's six bytes in localStorage ----
+  // ---- Settings: CONFIG.BOT's bytes in localStorage, as hex ----
   function storedSettings() {
     try {
       const hex = localStorage.getItem(SETTINGS_KEY);
-      if (!hex || !/^[0-9a-f]{12}$/.test(hex)) return null;
+      if (!hex || !/^([0-9a-f]{2})+$/.test(hex)) return null;
       return Uint8Array.from(hex.match(/../g), (h) => parseInt(h, 16));
     } catch (error) {
       return null;  // storage refused (private mode): the shipped file serves
@@ -266,8 +275,9 @@
   // What a quit would save, taken from the running program.
   function saveLiveSettings() {
     if (scripted || body.dataset.state !== 'running' || !Module._botnim_live_settings) return;
-    const at = Module._malloc(6);
-    if (Module._botnim_live_settings(at)) storeSettings(HEAPU8.slice(at, at + 6));
+    const size = Module._botnim_settings_size();
+    const at = Module._malloc(size);
+    if (Module._botnim_live_settings(at)) storeSettings(HEAPU8.slice(at, at + size));
     Module._free(at);
   }
 

@@ -1,11 +1,13 @@
-// Code page 437 as the PC's screen shows it: the characters of the IBM PC's
-// character set at each code, with the graphic ones at 1-31 and 127 that
-// the screen shows for control codes.
-#include "tools/fontgen/font_table.h"
+#pragma once
+// Code page 437 as the PC's screen shows it: the Unicode character at each
+// code, with the graphic ones the screen shows at 1-31 and 127 for control
+// codes. The font is built from it and typed text is mapped back through it.
+#include <array>
+#include <cstdint>
 
-namespace botnim::fontgen {
+namespace botnim {
 
-const std::array<std::uint32_t, 256> cp437_code_points = {
+inline constexpr std::array<std::uint32_t, 256> cp437_code_points = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0-7
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 8-15
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 16-23
@@ -40,4 +42,12 @@ const std::array<std::uint32_t, 256> cp437_code_points = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248-255
 };
 
-}  // namespace botnim::fontgen
+// The code that shows `code_point`, or -1 when code page 437 has none; the
+// control codes 0-31 and 127 are never given for their graphics.
+constexpr int cp437_code(std::uint32_t code_point) {
+  for (int code = 32; code < 256; ++code)
+    if (code != 127 && cp437_code_points[static_cast<std::size_t>(code)] == code_point) return code;
+  return -1;
+}
+
+}  // namespace botnim
