@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The game in a web page.
-#   bash scripts/web.sh [serve] [--host ADDR]
+#   bash scripts/web.sh [serve] [--host ADDR] [--frame-ancestors SOURCES]
 #                                installs what is missing, builds, serves the
 #                                site and prints its address last; on
 #                                localhost unless --host names an address of
 #                                this machine (a LAN address, or 0.0.0.0 for
-#                                all of them, for phones)
+#                                all of them, for phones); SOURCES are the
+#                                pages that may embed it in a frame ('self'
+#                                unless told)
 #   bash scripts/web.sh build    the same without serving: build-web/site/
 #                                and the whole game in one file,
 #                                build-web/botling-nim.html
@@ -22,6 +24,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 mode=serve
 host=127.0.0.1
+frame_ancestors="'self'"
 while (($# > 0)); do
   case "$1" in
     serve | build | test) mode=$1 ;;
@@ -30,8 +33,13 @@ while (($# > 0)); do
       shift
       ;;
     --host=*) host=${1#--host=} ;;
+    --frame-ancestors)
+      frame_ancestors=${2:?--frame-ancestors needs sources}
+      shift
+      ;;
+    --frame-ancestors=*) frame_ancestors=${1#--frame-ancestors=} ;;
     *)
-      echo "usage: bash scripts/web.sh [serve|build|test] [--host ADDR]" >&2
+      echo "usage: bash scripts/web.sh [serve|build|test] [--host ADDR] [--frame-ancestors SOURCES]" >&2
       exit 2
       ;;
   esac
@@ -85,7 +93,7 @@ case "$mode" in
         "installing the page need https or localhost."
     fi
     echo "Serving it; open the address below (Ctrl+C ends)."
-    exec node hosts/web/serve.mjs "$web/site" "${PORT:-0}" --host "$host"
+    exec node hosts/web/serve.mjs "$web/site" "${PORT:-0}" --host "$host" --frame-ancestors "$frame_ancestors"
     ;;
   test)
     cd tests/web

@@ -1,12 +1,15 @@
 // A static server for the site folder, for playing and testing on this
 // machine:
 //   node hosts/web/serve.mjs SITE_DIR [PORT] [--host ADDR] [--name NAME]...
+//                            [--frame-ancestors SOURCES]
 // Port 0 (the default) takes a free one; ADDR is the address to listen on
 // (127.0.0.1 unless told: a LAN address, or 0.0.0.0 for all of this
 // machine's, serves phones). Requests must name the server as it is
 // reached: ADDR:PORT (each of the machine's addresses for 0.0.0.0),
 // localhost:PORT beside 127.0.0.1, or NAME:PORT for each name given (one a
-// resolver maps to ADDR). The
+// resolver maps to ADDR). SOURCES are the pages that may show the site in a
+// frame, as the policy's frame-ancestors names them ('self' unless told:
+// e.g. "'self' https://games.example"). The
 // address is printed on the first line of the output. Any static host
 // serves the folder as well; this one also sends the page's security
 // headers.
@@ -18,10 +21,12 @@ import { extname, relative, resolve, sep, isAbsolute } from 'node:path';
 const positional = [];
 let host = '127.0.0.1';
 const names = [];
+let frameAncestors = "'self'";
 for (let i = 2; i < process.argv.length; ++i) {
   const arg = process.argv[i];
   if (arg === '--host') host = process.argv[++i];
   else if (arg === '--name') names.push(process.argv[++i]);
+  else if (arg === '--frame-ancestors') frameAncestors = process.argv[++i];
   else positional.push(arg);
 }
 const root = resolve(positional[0] || '.');
@@ -34,12 +39,20 @@ const types = {
   '.ico': 'image/x-icon', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
   '.txt': 'text/plain; charset=utf-8',
 };
-// The page's policy, also in index.html for static hosts.
-export const CONTENT_SECURITY_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; " +
+// The page's policy, also in index.html for static hosts, with the pages
+// that may frame it (which a <meta> cannot say).
+export const contentSecurityPolicy = (ancestors) =>
+  "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; " +
   "worker-src 'self'; manifest-src 'self'; img-src 'self' data: blob:; object-src 'none'; " +
-  "base-uri 'none'; frame-ancestors 'none'";
+  `base-uri 'none'; frame-ancestors ${ancestors}`;
+// A source list of the policy's own words: no separator, quote or control
+// character that would end the directive or the header.
+if (!/^[\x21-\x7e]+( [\x21-\x7e]+)*$/.test(frameAncestors) || /[;,]/.test(frameAncestors)) {
+  console.error(`serve.mjs: --frame-ancestors takes sources separated by spaces, not ${JSON.stringify(frameAncestors)}`);
+  process.exit(2);
+}
 const SECURITY_HEADERS = {
-  'Content-Security-Policy': CONTENT_SECURITY_POLICY,
+  'Content-Security-Policy': contentSecurityPolicy(frameAncestors),
   'X-Content-Type-Options': 'nosniff',
 };
 

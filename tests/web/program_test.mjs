@@ -311,7 +311,7 @@ test('the test server keeps to its folder and its host name and sends the policy
   const ok = await get(address, '/index.html');
   assert.equal(ok.status, 200);
   assert.equal(ok.headers['x-content-type-options'], 'nosniff');
-  assert.match(ok.headers['content-security-policy'], /^default-src 'self'; script-src 'self' 'wasm-unsafe-eval';.*frame-ancestors 'none'$/);
+  assert.match(ok.headers['content-security-policy'], /^default-src 'self'; script-src 'self' 'wasm-unsafe-eval';.*frame-ancestors 'self'$/);
   for (const path of ['/..%2fsite-secret/x.txt', '/../site-secret/x.txt', '/%2e%2e/site-secret/x.txt', '/a%00b'])
     assert.ok([403, 404].includes((await get(address, path)).status), path);
   assert.equal((await get(address, '/index.html', 'evil.example')).status, 421);

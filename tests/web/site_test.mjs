@@ -41,3 +41,8 @@ test('the favicon and the manifest\'s icons: the robot on a transparent square',
     assert.ok(opaque > png.width / 4, `${file}: too little of the robot (${opaque} px across its middle)`);
   }
 });
+
+test('an installed page asks to start full screen, standalone where it cannot', () => {
+  assert.equal(manifest.display, 'fullscreen');
+  assert.deepEqual(manifest.display_override, ['fullscreen', 'standalone']);
+});

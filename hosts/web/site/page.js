@@ -171,7 +171,9 @@
   function startSound() {
     if (soundFailed) return;
     if (audioContext) {
-      if (audioContext.state === 'suspended' && !paused) resumeSound();
+      // Suspended, or on iOS "interrupted" (a call, the page hidden): a
+      // gesture may resume it.
+      if (audioContext.state !== 'running' && audioContext.state !== 'closed' && !paused) resumeSound();
       return;
     }
     try {
@@ -239,10 +241,30 @@
   }
 
   // Full screen shows the whole game area: the screen and the keys with it,
-  // which on a phone are the only keys there are.
+  // which on a phone are the only keys there are. Where the browser has no
+  // element full screen (an iPhone) or refuses it (a frame not allowed it),
+  // the game area fills the window instead, over the rest of the page, until
+  // Esc or the control again.
+  let fillingWindow = false;
+  function fillWindow(fill) {
+    fillingWindow = fill;
+    gameArea.classList.toggle('filling', fill);
+    document.documentElement.classList.toggle('filling', fill);
+  }
   function toggleFullScreen() {
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else if (gameArea.requestFullscreen) gameArea.requestFullscreen().catch(() => {});
+    if (fillingWindow) {
+      fillWindow(false);
+    } else if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (!gameArea.requestFullscreen || document.fullscreenEnabled === false) {
+      fillWindow(true);
+    } else {
+      try {
+        gameArea.requestFullscreen().catch(() => fillWindow(true));
+      } catch (error) {
+        fillWindow(true);
+      }
+    }
   }
 
   // ---- Settings: CONFIG.BOT's bytes in localStorage, as hex ----
@@ -266,6 +288,29 @@
       if (!storageNoted) show('Settings are not kept: the browser refused to store them (' + error.name + ').', 'note');
       storageNoted = true;
     }
+  }
+
+  // ---- Storage that lasts ----
+  // A browser may clear a site's storage (the settings, the offline copy)
+  // when space runs short, and Safari after seven days without a visit,
+  // unless the site may keep it. The page asks once, after the first game
+  // (a browser may put the question to the player, which at load would come
+  // before anything was played), and keeps the answer so as never to ask
+  // again.
+  const PERSIST_KEY = 'botling-nim/persist';
+  const BOARD_EMPTY = 'The board is empty.';
+  let persistAsked = false;
+  function askToKeepStorage() {
+    if (persistAsked || scripted) return;
+    persistAsked = true;
+    const storage = navigator.storage;
+    if (!storage || typeof storage.persist !== 'function') return;
+    try {
+      if (localStorage.getItem(PERSIST_KEY)) return;
+    } catch (error) {
+      return;  // site data blocked: there is nothing to keep
+    }
+    storage.persist().then((granted) => keep(PERSIST_KEY, granted ? 'granted' : 'refused'), () => {});
   }
 
   function storeSettings(bytes) {
@@ -371,6 +416,13 @@
       return;
     }
     if (readBoardKey(event)) return;
+    // Esc leaves the filled window, as it leaves full screen, and the game
+    // does not see it (it would end the game).
+    if (fillingWindow && event.code === 'Escape') {
+      event.preventDefault();
+      fillWindow(false);
+      return;
+    }
     const position = positions[event.code];
     if (position === undefined) return;
     if (event.repeat) {
@@ -441,9 +493,18 @@
   document.getElementById('shot').addEventListener('click', screenshot);
   document.getElementById('full').addEventListener('click', toggleFullScreen);
 
+  // A click or touch anywhere starts the sound too (the first click into a
+  // page embedded in another is the one that gives it the keys); iOS lets
+  // only a touch's end start audio.
+  for (const type of ['pointerdown', 'touchend', 'click'])
+    document.addEventListener(type, startSoundQuietly, { passive: true });
+
   window.addEventListener('pagehide', saveLiveSettings);
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') saveLiveSettings();
+    // A browser may suspend a hidden page's audio (iOS always does): shown
+    // again, it resumes, or the note says it is still blocked.
+    else if (audioContext && !soundFailed && !paused && audioContext.state !== 'running') resumeSound();
   });
 
   // ---- Read aloud ----
@@ -492,7 +553,11 @@
     // Something to read out (a line of the screen, a move, the speed).
     // Lines are read once they have stood still a moment, so a line printed
     // in pieces is read whole.
-    say(key, text) { tell(key, text); },
+    say(key, text) {
+      tell(key, text);
+      // A move that empties the board ends a game.
+      if (key === 'move' && text === BOARD_EMPTY) askToKeepStorage();
+    },
     terminal(text) { show(text); },
     // Sound is made once the audio has run (after the first gesture), also
     // while it is paused after a silence or resuming.

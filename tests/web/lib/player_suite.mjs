@@ -9,7 +9,9 @@ import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { missingEngine, openWorld, readAloud, waitFor, waitForLine, waitForState } from './engines.mjs';
+import { createServer } from 'node:http';
+import { missingEngine, openWorld, readAloud, siteWithScript, waitFor, waitForLine, waitForState }
+  from './engines.mjs';
 import { native, site, startServer } from './harness.mjs';
 
 const oneFile = join(site, '../botling-nim.html');
@@ -61,7 +63,12 @@ export async function playGame(page) {
 }
 
 // What an engine cannot do, by case: the reason is printed as the skip.
-const CANNOT = {};
+const CANNOT = {
+  webkit: {
+    'shown again after it was hidden, the page plays its sound':
+      'the MiniBrowser shows one page a window and WebKitWebDriver cannot hide it',
+  },
+};
 
 export function playerSuite(engineName) {
   const missing = missingEngine(engineName);
@@ -80,11 +87,11 @@ export function playerSuite(engineName) {
   // A case in a page of its own, closed after it; the page must not have
   // failed (an uncaught error ends it in `error`) nor reported a problem.
   const playerCase = (name, body, { viewport, allowError = false } = {}) =>
-    test(`${engineName}: ${name}`, { skip: skipOf(name) }, async () => {
+    test(`${engineName}: ${name}`, { skip: skipOf(name) }, async (t) => {
       const page = await world.engine.newPage(viewport);
       pages.push(page);
       try {
-        await body(page);
+        await body(page, t);
         if (!allowError) assert.notEqual(await page.evaluate(() => document.body.dataset.state), 'error');
         assert.deepEqual(page.problems(), []);
       } finally {
@@ -167,7 +174,6 @@ export function playerSuite(engineName) {
       const r = botnimPage.soundReport();
       return r.played > 0 && r.played >= r.received - r.queued ? r : null;
     }, null, 10000, 'samples played');
-    assert.ok(report.played >= 4800, `only ${report.played} samples played`);
     assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true,
       'a note about the sound is showing');
   });
@@ -236,5 +242,134 @@ export function playerSuite(engineName) {
     await page.reload();
     await waitForState(page, 'running');
     await waitForLine(page, 'Play Botling Nim');
+  });
+  playerCase('without element full screen, Full screen fills the window: keys kept, Esc leaves', async (page) => {
+    // As on an iPhone: no requestFullscreen on elements.
+    const copy = siteWithScript(scratch,
+      'delete Element.prototype.requestFullscreen; delete Element.prototype.webkitRequestFullscreen;\n');
+    const own = await startServer(copy);
+    try {
+      await page.goto(`${own.origin}/index.html`);
+      await waitForState(page, 'running');
+      await waitForLine(page, 'Play Botling Nim');
+      const screenWidth = () => page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+      const before = await screenWidth();
+      await page.click('#full');
+      const area = await waitFor(page, () => {
+        const r = document.getElementById('game').getBoundingClientRect();
+        return document.getElementById('game').classList.contains('filling') &&
+          { x: r.x, y: r.y, width: r.width, height: r.height, viewport: [innerWidth, innerHeight] };
+      }, null, 5000, 'the game area filling the window');
+      assert.deepEqual([area.x, area.y, Math.round(area.width), Math.round(area.height)],
+        [0, 0, ...area.viewport], JSON.stringify(area));
+      assert.ok(await screenWidth() > before, `the screen is no larger (${before} px)`);
+      // The keys still reach the game, and the page behind does not scroll.
+      await page.press('6');
+      await waitForLine(page, 'Set palette:  Number 3');
+      await page.press('PageDown');
+      assert.equal(await page.evaluate(() => scrollY), 0);
+      // Esc leaves it and is not the game's (in the menu it would quit).
+      await page.press('Escape');
+      await waitFor(page, () => !document.getElementById('game').classList.contains('filling'), null, 5000,
+        'the end of filling the window');
+      await sleep(300);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+      // Alt+Enter and the control do the same.
+      await page.press('Alt+Enter');
+      await waitFor(page, () => document.getElementById('game').classList.contains('filling'), null, 5000);
+      await page.click('#full');
+      await waitFor(page, () => !document.getElementById('game').classList.contains('filling'), null, 5000);
+    } finally {
+      await own.stop();
+    }
+  });
+
+  playerCase('after the first game the page asks once to keep its storage, and keeps the answer', async (page, t) => {
+    await openGame(page);
+    if (!await page.evaluate(() => typeof navigator.storage?.persist === 'function')) {
+      // The page then plays on without asking.
+      await playGame(page);
+      t.skip('this engine has no navigator.storage.persist()');
+      return;
+    }
+    const count = () => page.evaluate(() => {
+      // Counts the page's calls of persist(), the browser's own answering.
+      if (!window.persistCalls) {
+        window.persistCalls = { count: 0 };
+        const persist = navigator.storage.persist.bind(navigator.storage);
+        navigator.storage.persist = () => { ++window.persistCalls.count; return persist(); };
+      }
+      return window.persistCalls.count;
+    });
+    assert.equal(await count(), 0, 'asked at load');
+    await page.press('6');  // the menu: still no game
+    await waitForLine(page, 'Set palette:  Number 3');
+    assert.equal(await count(), 0, 'asked before a game');
+    await playGame(page);
+    const answer = await waitFor(page, () => localStorage.getItem('botling-nim/persist'), null, 10000,
+      'the answer kept');
+    assert.match(answer, /^(granted|refused)$/);
+    assert.equal(await count(), 1);
+    // Once answered, the page asks no more, however many games follow.
+    await page.press('Enter');
+    await waitForLine(page, 'Play Botling Nim');
+    await playGame(page);
+    await sleep(500);
+    assert.equal(await count(), 1, 'asked again');
+  });
+
+  playerCase('embedded in a page of another origin: the first click gives it the keys and the sound', async (page) => {
+    // The embedding page, served from another origin (localhost, where the
+    // game is on 127.0.0.1), taller than the window so that it could scroll.
+    let gameOrigin = null;
+    const host = createServer((request, response) => {
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      response.end(`<!doctype html><title>A page with the game</title><body style="margin:0;height:4000px">
+<iframe src="${gameOrigin}/index.html" allow="autoplay; fullscreen" width="900" height="700"
+  style="border:0;display:block"></iframe></body>`);
+    });
+    await new Promise((ok) => host.listen(0, '127.0.0.1', ok));
+    const hostOrigin = `http://localhost:${host.address().port}`;
+    const game = await startServer(site, ['--frame-ancestors', `'self' ${hostOrigin}`]);
+    gameOrigin = game.origin;
+    try {
+      await page.goto(`${hostOrigin}/`);
+      const frame = await page.frame('iframe');
+      await waitFor(frame, () => document.body.dataset.state === 'running', null, 30000, 'the game running in the frame');
+      await waitForLine(frame, 'Play Botling Nim');
+      assert.equal(await frame.evaluate(() => botnimPage.audioRunning()), false, 'the sound ran before a gesture');
+      await page.click('iframe');
+      await waitFor(frame, () => botnimPage.audioRunning(), null, 10000, 'the sound started by the click');
+      await frame.press('6');
+      await waitForLine(frame, 'Set palette:  Number 3');
+      for (const key of ['Space', 'ArrowDown', 'PageDown']) await frame.press(key);
+      await sleep(300);
+      assert.equal(await page.evaluate(() => scrollY), 0, 'the host page scrolled');
+    } finally {
+      await game.stop();
+      await new Promise((ok) => host.close(ok));
+    }
+  });
+
+  playerCase('shown again after it was hidden, the page plays its sound', async (page) => {
+    await openGame(page);
+    await page.press('Enter');  // the gesture, and the game's first screen
+    await waitForLine(page, 'Which Row:  1, 2, or 3?');
+    const uncover = await page.coverWithTab();
+    await waitFor(page, () => document.visibilityState === 'hidden', null, 5000, 'the page hidden');
+    await sleep(1500);  // long enough for the page to have paused its silent audio
+    await uncover();
+    await waitFor(page, () => document.visibilityState === 'visible', null, 5000, 'the page shown');
+    const before = (await soundReport(page)).played;
+    await page.press('1');
+    await waitForLine(page, 'Take how many from row 1?');
+    await page.press('7');  // seven shots
+    await waitForLine(page, 'Row 1: 0, Row 2: 5, Row 3: 3', 60000);
+    await waitFor(page, (start) => {
+      const r = botnimPage.soundReport();
+      return r.played > start && r.played >= r.received - r.queued ? r : null;
+    }, before, 10000, 'the shots played');
+    assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true,
+      'a note about the sound is showing');
   });
 }

@@ -17,7 +17,7 @@ const KEY_VALUES = {
 export const keyValue = (name) => KEY_VALUES[name] ?? name;
 
 // The W3C's name for a web element reference in JSON.
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+export const WEB_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 function freePort() {
   return new Promise((ok, fail) => {
@@ -95,7 +95,7 @@ export class WebDriverSession {
 
   async element(selector) {
     const found = await this.command('POST', '/element', { using: 'css selector', value: selector });
-    return found[ELEMENT];
+    return found[WEB_ELEMENT];
   }
 
   async actions(actions) {
@@ -116,7 +116,7 @@ export class WebDriverSession {
     await this.actions([{
       type: 'pointer', id: pointerType, parameters: { pointerType },
       actions: [
-        { type: 'pointerMove', duration: 0, origin: { [ELEMENT]: element }, x: 0, y: 0 },
+        { type: 'pointerMove', duration: 0, origin: { [WEB_ELEMENT]: element }, x: 0, y: 0 },
         { type: 'pointerDown', button: 0 },
         { type: 'pause', duration: 50 },
         { type: 'pointerUp', button: 0 },
