@@ -32,6 +32,19 @@ for (let i = 2; i < process.argv.length; ++i) {
 const root = resolve(positional[0] || '.');
 const port = Number(positional[1] || 0);
 const LARGEST_FILE = 64 * 1024 * 1024;
+// The page refuses addresses whose query is longer than this, with a message
+// of its own (page.js's LONGEST_ADDRESS); the server lets every such
+// address through to the page, and says the same for one too long even to
+// read (beyond LARGEST_HEADERS).
+export const LONGEST_ADDRESS = 10000;
+const LARGEST_HEADERS = 64 * 1024;
+export const TOO_LONG = `The address is too long (at most ${LONGEST_ADDRESS} characters after the "?").`;
+// A client that sends its headers slowly, or not at all, holds a
+// connection: each address may hold this many at once, and headers must be
+// whole within HEADERS_SECONDS, so no one client can take the server's
+// descriptors from the others.
+export const CONNECTIONS_PER_ADDRESS = 64;
+export const HEADERS_SECONDS = 10;
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm',
@@ -123,8 +136,41 @@ const bracketed = (address) => (address.includes(':') ? `[${address}]` : address
 
 if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.url).pathname)) {
   const allowedHosts = new Set();
-  const server = createServer((request, response) => handler(request, response));
+  const server = createServer({
+    maxHeaderSize: LARGEST_HEADERS,
+    headersTimeout: HEADERS_SECONDS * 1000,
+    requestTimeout: 3 * HEADERS_SECONDS * 1000,
+    keepAliveTimeout: 5000,
+    connectionsCheckingInterval: 1000,
+  }, (request, response) => handler(request, response));
   let handler = null;
+  const held = new Map();  // connections open, by client address
+  server.on('connection', (socket) => {
+    const from = socket.remoteAddress;
+    const count = held.get(from) || 0;
+    if (count >= CONNECTIONS_PER_ADDRESS) {
+      socket.destroy();
+      return;
+    }
+    held.set(from, count + 1);
+    socket.once('close', () => {
+      const left = held.get(from) - 1;
+      if (left > 0) held.set(from, left);
+      else held.delete(from);
+    });
+  });
+  server.on('clientError', (error, socket) => {
+    if (!socket.writable) {
+      socket.destroy();
+      return;
+    }
+    const [status, text] = error.code === 'HPE_HEADER_OVERFLOW' ? [431, TOO_LONG]
+      : error.code === 'ERR_HTTP_REQUEST_TIMEOUT' ? [408, 'The request took too long.'] : [400, 'Bad request.'];
+    const body = `${text}\n`;
+    socket.end(`HTTP/1.1 ${status} ${status === 431 ? 'Request Header Fields Too Large'
+      : status === 408 ? 'Request Timeout' : 'Bad Request'}\r\nContent-Type: text/plain; charset=utf-8\r\n` +
+      `Content-Length: ${Buffer.byteLength(body)}\r\nConnection: close\r\n\r\n${body}`);
+  });
   server.listen(port, host, () => {
     const bound = server.address().port;
     const addresses = reachedAt(host);
