@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The one place that installs Debian packages for the project's scripts.
 # Each script names the groups it needs; only the packages that are missing
-# are installed, non-interactively, with sudo when not root. When not root
-# and sudo cannot be used without a password (or is not there), it prints
-# the one command to run as root and stops with status 1.
+# are installed, non-interactively, with sudo when not root. A sudo that
+# wants a password is asked (it prompts) when run from a terminal. Else, or
+# when sudo refuses or is not there, it prints the one command to run (with
+# sudo when there is one, as root when not) and stops with status 1.
 #
 #   bash scripts/install-deps.sh GROUP...
 #     --play      building and playing the game (scripts/play.sh)
@@ -35,6 +36,7 @@ test_packages=(
   libgtest-dev googletest           # the unit tests
   xvfb xdotool x11-apps x11-utils   # the window in a real X server
   openbox                           # a window manager there: full screen, closing
+  x11-xkb-utils                     # keyboard layouts there (setxkbmap)
   imagemagick                       # reading window captures back
   clang libclang-rt-14-dev          # fuzz targets; the room check built with clang
   ninja-build                       # the room check built with Ninja
@@ -52,7 +54,7 @@ test_packages=(
 # WebKitWebDriver), their sound played to a PulseAudio server of the tests'
 # own.
 web_packages=("${tool_packages[@]}" emscripten nodejs)
-web_test_packages=(npm chromium-headless-shell chromium xvfb xdotool
+web_test_packages=(npm chromium-headless-shell chromium xvfb xdotool x11-xkb-utils
   firefox-esr webkit2gtk-driver pulseaudio)
 # Their build trees configure the tests too.
 gtest_packages=(libgtest-dev googletest)
@@ -103,15 +105,30 @@ if ((print_only)); then
 fi
 ((${#missing[@]} > 0)) || exit 0
 
-as_root=()
-if [[ $(id -u) -ne 0 ]]; then
-  if ! sudo -n true 2>/dev/null; then
-    echo "These Debian packages are missing: ${missing[*]}" >&2
+# The one line to run, on stdout; with sudo when there is one.
+advise() {
+  echo "These Debian packages are missing: ${missing[*]}" >&2
+  if command -v sudo >/dev/null; then
+    echo "Install them with sudo (or as root, without it), then run this again:" >&2
+    echo "sudo apt-get install --no-install-recommends ${missing[*]}"
+  else
     echo "Install them as root, then run this again:" >&2
     echo "apt-get install --no-install-recommends ${missing[*]}"
-    exit 1
   fi
-  as_root=(sudo -n)
+  exit 1
+}
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+  if sudo -n true 2>/dev/null; then
+    as_root=(sudo -n)
+  elif command -v sudo >/dev/null && [[ -t 0 ]]; then
+    # Someone at a terminal is asked for the password once, by sudo itself.
+    echo "These Debian packages are missing: ${missing[*]}; installing them with sudo." >&2
+    sudo -v || advise
+    as_root=(sudo)
+  else
+    advise
+  fi
 fi
 echo "Installing: ${missing[*]}" >&2
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds only what playing needs (the program, its
-# image files and the first CONFIG.BOT) and starts the game in the player's
+# Installs what is missing, builds only what playing and installing need
+# (the program, its image files and the first CONFIG.BOT, the replay tool,
+# icons and man pages; no tests) and starts the game in the player's
 # own game directory, as the installed launcher does: the build's play/
 # directory is never played in, so playing changes nothing the build ships or
 # the tests use. Options after the script's name go to botnim (--help).
 #   BOTNIM_PLAY_BUILD   the build directory (default: build)
+#   BOTNIM_JOBS         compilers at once (default: nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BOTNIM_PLAY_BUILD:-build}
@@ -17,11 +19,18 @@ else
   echo "play.sh: bringing $build/ up to date..." >&2
 fi
 start=$SECONDS
-# An existing build directory keeps its own configuration; a new one leaves
-# out the tests and benchmarks, whose libraries playing does not install.
-[[ -f $build/CMakeCache.txt ]] ||
+# A new build directory leaves out the tests and benchmarks, whose libraries
+# playing does not install; an existing one keeps its configuration, but is
+# given the window if it was made without (scripts/web.sh makes its tree so).
+if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOTNIM_TESTS=OFF -DBOTNIM_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target botnim botnim_game_files botnim_settings_file \
+elif ! grep -qx 'BOTNIM_WITH_SDL:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake -S . -B "$build" -DBOTNIM_WITH_SDL=ON >/dev/null
+fi
+# The game and whatever `cmake --install` takes from the tree besides (the
+# replay tool, icons, man pages), so that the README's install line works
+# after this script: a few seconds more than the game alone.
+cmake --build "$build" -j "${BOTNIM_JOBS:-$(nproc)}" --target botnim_installable \
   >"$build/play-build.log" 2>&1 || {
   tail -n 30 "$build/play-build.log" >&2
   echo "play.sh: the build failed; the whole log is $build/play-build.log" >&2

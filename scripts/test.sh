@@ -30,43 +30,68 @@ done
 # The scripts and tests that build (the package, the page) read it too.
 export BOTNIM_JOBS=$jobs
 
-# Everything at once, the page's too: one install, or one line of advice.
-bash scripts/install-deps.sh --test --web-test
-
 started=$SECONDS
 step() { echo "== $* [$((SECONDS - started)) s] =="; }
 failed=()
+# The summary comes last however the run ends: a step that cannot run is a
+# failed step, not the end of the command.
+summary() {
+  step "done"
+  if ((${#failed[@]} > 0)); then
+    printf 'FAILED: %s\n' "${failed[@]}"
+    exit 1
+  fi
+  echo "every step passed"
+  exit 0
+}
+
+# Everything at once, the page's too: one install, or one line of advice.
+bash scripts/install-deps.sh --test --web-test || {
+  failed+=("installing the Debian packages the tests need")
+  summary
+}
 
 common=(-DBOTNIM_WERROR=ON -DBOTNIM_BENCH=OFF)
+# Each tree is told all it needs, whichever script made it first: play.sh
+# makes build/ without the tests, web.sh without the window.
+built() {
+  local what=$1 dir=$2
+  shift 2
+  if cmake -S . -B "$dir" "$@" "${common[@]}" >/dev/null && cmake --build "$dir" -j "$jobs"; then
+    return 0
+  fi
+  failed+=("building $what")
+  return 1
+}
 step "building (normal, sanitizers, fuzz targets) with $jobs jobs"
-# The tests are asked for by name: a tree first made by play.sh has them off.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOTNIM_TESTS=ON "${common[@]}" >/dev/null
-cmake --build build -j "$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBOTNIM_SANITIZE=ON -DBOTNIM_TESTS=ON "${common[@]}" >/dev/null
-cmake --build build-asan -j "$jobs"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBOTNIM_FUZZ=ON -DBOTNIM_TESTS=OFF -DBOTNIM_WITH_SDL=OFF "${common[@]}" >/dev/null
-cmake --build build/fuzz-build -j "$jobs"
+normal=0 sanitized=0
+built "the normal tree" build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOTNIM_TESTS=ON -DBOTNIM_WITH_SDL=ON &&
+  normal=1
+built "the sanitizer tree" build-asan -DCMAKE_BUILD_TYPE=Debug -DBOTNIM_SANITIZE=ON -DBOTNIM_TESTS=ON \
+  -DBOTNIM_WITH_SDL=ON && sanitized=1
+CC=clang CXX=clang++ built "the fuzz targets" build/fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBOTNIM_FUZZ=ON -DBOTNIM_TESTS=OFF -DBOTNIM_WITH_SDL=OFF || true
 
 # The package test builds a tree of its own with every job and the soak runs
 # for most of a minute: beside the other tests they would only slow them.
 long_ones='^(package|soak)$'
-step "tests"
-ctest --test-dir build --output-on-failure -j "$jobs" -LE "$long_ones" || failed+=("tests")
-step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitizer ||
-  failed+=("tests under the sanitizers")
-step "the Debian package in a clean root, and the long soak"
-BOTNIM_SOAK_TICKS=${BOTNIM_SOAK_TICKS:-1000000} ctest --test-dir build --output-on-failure -j 2 --no-tests=error \
-  -L "$long_ones" || failed+=("the package and the long soak")
+if ((normal)); then
+  step "tests"
+  ctest --test-dir build --output-on-failure -j "$jobs" -LE "$long_ones" || failed+=("tests")
+fi
+if ((sanitized)); then
+  step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE no-sanitizer ||
+    failed+=("tests under the sanitizers")
+fi
+if ((normal)); then
+  step "the Debian package in a clean root, and the long soak"
+  BOTNIM_SOAK_TICKS=${BOTNIM_SOAK_TICKS:-1000000} ctest --test-dir build --output-on-failure -j 2 --no-tests=error \
+    -L "$long_ones" || failed+=("the package and the long soak")
+fi
 
 # The web page: its own build with emscripten, tests in a headless browser.
 step "the web page in a browser"
 bash scripts/web.sh test || failed+=("the web page")
 
-step "done"
-if ((${#failed[@]} > 0)); then
-  printf 'FAILED: %s\n' "${failed[@]}"
-  exit 1
-fi
-echo "every step passed"
+summary

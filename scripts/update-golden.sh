@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+# The tests are asked for by name: play.sh and web.sh make their trees without.
+cmake -S . -B "$build" -DBOTNIM_TESTS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target botnim_tests botnim_game_files
 BOTNIM_UPDATE_GOLDEN=1 "$build/tests/botnim_tests" --gtest_filter='Golden/*' --gtest_brief=1
 echo

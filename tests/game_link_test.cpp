@@ -218,16 +218,15 @@ TEST(GameLink, NoCutOrChangedLinkOpensAGame) {
     }
 }
 
-TEST(GameLink, TheAddressAddsTheParameterToThePagesOwn) {
+TEST(GameLink, TheAddressHoldsTheGameInItsFragment) {
   const struct {
     const char* base;
     const char* address;
   } cases[] = {
-      {"https://example.org/nim/", "https://example.org/nim/?game=1.X"},
-      {"https://example.org/nim/index.html", "https://example.org/nim/index.html?game=1.X"},
-      {"http://127.0.0.1:8000/?fast=1", "http://127.0.0.1:8000/?fast=1&game=1.X"},
-      {"http://127.0.0.1:8000/?", "http://127.0.0.1:8000/?game=1.X"},
-      {"https://example.org/#top", "https://example.org/?game=1.X#top"},
+      {"https://example.org/nim/", "https://example.org/nim/#game=1.X"},
+      {"https://example.org/nim/index.html", "https://example.org/nim/index.html#game=1.X"},
+      {"http://127.0.0.1:8000/?fast=1", "http://127.0.0.1:8000/?fast=1#game=1.X"},
+      {"https://example.org/#top", "https://example.org/#game=1.X"},
   };
   for (const auto& c : cases) EXPECT_EQ(game_link_address(c.base, "1.X"), c.address) << c.base;
 }

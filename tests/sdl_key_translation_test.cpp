@@ -64,11 +64,14 @@ TEST(SdlKeyTranslation, KeysThatTypeNoCharacterGiveTheirPcCodes) {
       {"PgDn", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 0, codes(0xE0, 81)},
       {"Ins", SDL_SCANCODE_INSERT, SDLK_INSERT, 0, codes(0xE0, 82)},
       {"Del", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NUM, codes(0xE0, 83)},
-      // The keypad's cursor keys, Num Lock off, have no 0xE0 prefix.
-      {"keypad 8 as Up", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, codes(0, 72)},
+      // The keypad's digits are the game's digits, Num Lock on or off; its
+      // period, Num Lock off, is Del without the 0xE0 prefix.
+      {"keypad 8, Num Lock off", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, codes('8')},
       {"keypad . as Del", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 0, codes(0, 83)},
-      {"Shift reverses Num Lock", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM | KMOD_LSHIFT,
-       codes(0, 75)},
+      {"keypad 4 with Shift", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM | KMOD_LSHIFT, codes('4')},
+      {"keypad digit, Num Lock on", SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NUM, codes('2')},
+      // The digit row by place: AZERTY's key marked 1 types '&'.
+      {"AZERTY 1", SDL_SCANCODE_1, SDLK_AMPERSAND, 0, codes('1')},
       // Alt+letter follows the layout's letter; AZERTY has A where US has Q.
       {"Alt+A", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, codes(0, 30)},
       {"Alt+M", SDL_SCANCODE_M, SDLK_m, KMOD_LALT, codes(0, 50)},
@@ -95,8 +98,6 @@ TEST(SdlKeyTranslation, CharactersWindowCommandsAndModifiers) {
       {"Space", SDL_SCANCODE_SPACE, SDLK_SPACE, 0, kind(KeyAction::Kind::text_follows)},
       {"keypad +", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, 0, kind(KeyAction::Kind::text_follows)},
       {"Shift+= types +", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT,
-       kind(KeyAction::Kind::text_follows)},
-      {"keypad digit, Num Lock on", SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NUM,
        kind(KeyAction::Kind::text_follows)},
       // The right Alt is AltGr on many layouts: AltGr+Q types @ on German.
       {"AltGr+Q", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, kind(KeyAction::Kind::text_follows)},

@@ -305,21 +305,14 @@ std::optional<KeyScript> decode_game_link(std::string_view text, std::string* er
 }
 
 std::string game_link_address(std::string_view base, std::string_view text) {
-  std::string address(base);
-  const std::size_t fragment = address.find('#');
-  std::string tail;
-  if (fragment != std::string::npos) {
-    tail = address.substr(fragment);
-    address.resize(fragment);
-  }
-  if (address.find('?') == std::string::npos)
-    address += '?';
-  else if (address.back() != '?' && address.back() != '&')
-    address += '&';
+  // In the fragment: it never reaches a server (whose logs it stays out of,
+  // and whose limits on an address's length it does not meet), only the page.
+  std::string address(base.substr(0, base.find('#')));
+  address += '#';
   address += game_link_parameter;
   address += '=';
   address += text;
-  return address + tail;
+  return address;
 }
 
 }  // namespace botnim::host

@@ -1,7 +1,7 @@
 #pragma once
 // A whole game as one link: everything a replay needs (the keys with their
 // waits, the clock's seed, what the settings read returned) in a short,
-// URL-safe text that the page opens as ?game=TEXT. Written and read here
+// URL-safe text that the page opens as #game=TEXT. Written and read here
 // only, for every host and tool: botnim-replay --link, and the page's Share
 // and its replay player through the WebAssembly build.
 //
@@ -32,7 +32,7 @@ namespace botnim::host {
 inline constexpr int game_link_version = 1;
 // The longest text taken (about 3,000 keys; a game of Nim needs a few dozen).
 inline constexpr std::size_t longest_game_link = 8000;
-// The page's address parameter that holds the text.
+// The parameter of the page's address (its fragment) that holds the text.
 inline constexpr std::string_view game_link_parameter = "game";
 
 // The text of a game; nullopt with the reason in *error when the script
@@ -43,8 +43,8 @@ std::optional<std::string> encode_game_link(const KeyScript& script, std::string
 // The game a text holds; nullopt with a one-line reason in *error.
 std::optional<KeyScript> decode_game_link(std::string_view text, std::string* error);
 
-// The address that opens `text` in the page at `base` (the page's own
-// address, which may hold parameters of its own).
+// The address that opens `text` in the page at `base`: the page's own
+// address, with the game as its fragment (any fragment it had replaced).
 std::string game_link_address(std::string_view base, std::string_view text);
 
 }  // namespace botnim::host

@@ -102,9 +102,19 @@ KeyAction translate_key_down(const KeyDown& key) {
         pc_key::extended_prefix,
         pc_key::function_scan(key.place - usage::f1, m.shift, m.ctrl, m.left_alt)));
 
+  // The game's digits by place, whatever the layout types there and whether
+  // Shift or Num Lock is on; AltGr still types what it types, and the left
+  // Alt makes its combinations below.
+  if (const char digit = digit_at_place(key.place); digit != 0 && !m.any_alt)
+    return codes(KeyCodes::character(static_cast<std::uint8_t>(digit)));
+  if (const char sign = sign_at_place(key.place, key.layout);
+      sign != 0 && !m.shift && !m.ctrl && !m.any_alt)
+    return codes(KeyCodes::character(static_cast<std::uint8_t>(sign)));
+
   for (const EditingKey& k : editing_keys) {
     if (key.place == k.grey) return codes(KeyCodes::extended(pc_key::grey_prefix, k.scan));
-    // With Num Lock on (and Shift not reversing it) the keypad types digits.
+    // The keypad's digits were taken above; its period is Del with Num Lock
+    // off (and Shift not reversing it).
     if (key.place == k.keypad) {
       if (m.num_lock != m.shift) return {KeyAction::Kind::text_follows, {}};
       return codes(KeyCodes::extended(pc_key::extended_prefix, k.scan));

@@ -5,13 +5,15 @@
 // presses in the neutral terms below and gets the same codes.
 //
 // Characters come from the host's text input, so a key gives the character
-// it produces on the player's layout; key presses supply only the keys that
-// type no character (Enter, ESC, the function and cursor keys, Alt and Ctrl
-// combinations).
+// it produces on the player's layout; key presses supply the keys that type
+// no character (Enter, ESC, the function and cursor keys, Alt and Ctrl
+// combinations) and the game's keys by place (layout_keys.h): the digit row
+// and the keypad's digits, and '+'/'-' where the layout lacks them.
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/layout_keys.h"
 #include "machine/key_queue.h"
 
 namespace botnim::host {
@@ -51,6 +53,7 @@ struct KeyDown {
   std::uint16_t place = 0;  // usage::...
   char layout_letter = 0;   // 'a'-'z' when the key is that letter on the layout, else 0
   KeyModifiers modifiers;
+  LayoutSigns layout;  // where the layout has '+' and '-'
 };
 
 using botnim::KeyCodes;  // the keyboard buffer's key (machine/key_queue.h)

@@ -17,6 +17,15 @@ class ScriptedKeys {
 
   // Whether every key of the script has been read.
   bool used_up() const { return next_key_ >= script_.keys.size(); }
+  // How many of the script's keys have been put into the keyboard so far.
+  std::size_t keys_delivered() const { return next_key_; }
+
+  // The keys not yet delivered are dropped: the script puts nothing more
+  // into the keyboard and never ends the run (a player has taken over).
+  void drop_rest() {
+    next_key_ = script_.keys.size();
+    next_arrival_.reset();
+  }
 
   // As Backend's: a poll hands over a key that is due (or ends a used-up
   // script); a wait lets virtual time run on to the next key.

@@ -18,6 +18,7 @@ SdlBackend::~SdlBackend() { shut_down(); }
 
 bool SdlBackend::open_display(Machine& machine) {
   if (!window_.open(extras_, machine.game_directory())) return false;
+  input_.pads().start();
   machine_ = &machine;
   pacer_.start(machine.now(), wall_now());
   sound_.open(machine.now());  // without a device the game plays silently
@@ -29,6 +30,7 @@ void SdlBackend::close_display(Machine&) { shut_down(); }
 
 void SdlBackend::shut_down() {
   sound_.close();
+  input_.pads().stop();
   if (auto state = window_.close()) state_at_close_ = state;
   machine_ = nullptr;
 }
@@ -129,7 +131,8 @@ void SdlBackend::nap(virtual_time::Nanoseconds duration) {
     // Events SDL already holds (of its own making) are taken at once; the
     // display's are read only when it sent some.
     const bool came = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x11->nap(ms);
-    read_events(came);
+    // A pad's events come from the pad's device, not from the display.
+    read_events(came || input_.pads_open());
   } else {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms) == 1) handle_event(event);
@@ -170,7 +173,7 @@ void SdlBackend::service() {
   // would read it again for every event), none when a nap has just read it
   // and, on X11, none when the display has sent nothing (event_reads.h).
   X11Presenter* x11 = window_.x11();
-  if (!events_read_) read_events(!x11 || x11->events_waiting());
+  if (!events_read_) read_events(!x11 || x11->events_waiting() || input_.pads_open());
   events_read_ = false;
   take_events();
   const virtual_time::Nanoseconds wall = wall_now();

@@ -12,4 +12,8 @@ namespace botnim::sdl {
 
 host::KeyDown key_down_from_sdl(SDL_Scancode scancode, SDL_Keycode key, std::uint16_t modifiers);
 
+// Where the system's layout has '+' and '-' without Shift, from SDL's key
+// map (which follows a layout switched while the window runs).
+host::LayoutSigns layout_signs_from_sdl();
+
 }  // namespace botnim::sdl

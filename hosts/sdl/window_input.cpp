@@ -52,7 +52,27 @@ void WindowInput::handle(const SDL_Event& event, virtual_time::Nanoseconds now,
       break;
     }
     default:
+      pad_changes(pads_.handle(event), now, wall);
       break;
+  }
+}
+
+void WindowInput::pad_changes(const std::vector<host::PadChange>& changes,
+                              virtual_time::Nanoseconds now, virtual_time::Nanoseconds wall) {
+  for (const host::PadChange& change : changes) {
+    if (!change.down) {
+      typematic_.released(change.key_id);
+      continue;
+    }
+    if (change.codes.length == 0) continue;
+    if (paused_) {
+      // As a key does: it resumes, and the game does not see it.
+      paused_ = false;
+      requests_.pause_changed = true;
+      continue;
+    }
+    delivery_.arrived(change.codes, now);
+    typematic_.pressed(change.key_id, change.codes, wall);
   }
 }
 
@@ -73,8 +93,9 @@ void WindowInput::key_down(const SDL_KeyboardEvent& key, virtual_time::Nanosecon
     accept_text_ = false;
     return;
   }
-  const KeyAction action = host::translate_key_down(
-      key_down_from_sdl(key.keysym.scancode, key.keysym.sym, key.keysym.mod));
+  host::KeyDown down = key_down_from_sdl(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
+  down.layout = layout_signs_from_sdl();
+  const KeyAction action = host::translate_key_down(down);
   const WindowKey own = window_key(key.keysym.scancode, key.keysym.sym);
   if (paused_) {
     // Any key but a lone modifier resumes, and the game does not see it; a

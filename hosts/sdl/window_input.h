@@ -13,6 +13,7 @@
 #include "hosts/common/key_translation.h"
 #include "hosts/common/typematic.h"
 #include "hosts/sdl/key_delivery.h"
+#include "hosts/sdl/sdl_pads.h"
 #include "machine/virtual_time.h"
 
 namespace botnim::sdl {
@@ -48,6 +49,10 @@ class WindowInput {
     typematic_.release_all();
   }
 
+  // The game pads, read with the keyboard (started with the window).
+  SdlPads& pads() { return pads_; }
+  bool pads_open() const { return pads_.open_pads() > 0; }
+
   KeyDelivery& delivery() { return delivery_; }
   const KeyDelivery& delivery() const { return delivery_; }
 
@@ -55,12 +60,15 @@ class WindowInput {
   void key_down(const SDL_KeyboardEvent& key, virtual_time::Nanoseconds now,
                 virtual_time::Nanoseconds wall);
   void pause();
+  void pad_changes(const std::vector<host::PadChange>& changes, virtual_time::Nanoseconds now,
+                   virtual_time::Nanoseconds wall);
 
   bool pause_on_focus_loss_ = false;
   bool paused_ = false;
   WindowRequests requests_;
   host::Typematic typematic_;
   KeyDelivery delivery_;
+  SdlPads pads_;
   // Text input that follows a key-down belongs to it only when that key
   // types characters; the system's repeats and the keys turned into codes
   // here must not type a second time.

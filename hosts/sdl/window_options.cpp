@@ -3,11 +3,15 @@
 #include <charconv>
 
 #include "hosts/common/command_line.h"
+#include "hosts/common/pad_mapping.h"
 #include "machine/text_format.h"
 
 namespace botnim::sdl {
 
 std::string window_usage() {
+  std::string pads;
+  for (const host::PadLegendLine& line : host::pad_legend)
+    pads += "  " + std::string(line.buttons) + ": " + std::string(line.gives) + "\n";
   return "usage: botnim [options]\n"
          "Plays Botling Nim in a window, with the game files of the game directory.\n"
          "  --dir DIR              the game directory: image files, CONFIG.BOT, screenshots\n"
@@ -22,7 +26,11 @@ std::string window_usage() {
          "  --version              the version\n"
          "Keys of the window: Alt+Enter full screen, F12 or Print Screen screenshot,\n"
          "Pause pauses (any key resumes).\n"
-         "Options take their value as --opt VALUE or --opt=VALUE.\n";
+         "The digit row and the keypad give 1-9 and 0 on every layout, with Shift or\n"
+         "without, Num Lock on or off; where the layout has no + or - without Shift,\n"
+         "the two keys right of 0 give - and + (docs/window.md has them per layout).\n"
+         "Game pads, any number, plugged in at any time (held buttons repeat):\n" +
+         pads + "Options take their value as --opt VALUE or --opt=VALUE.\n";
 }
 
 std::optional<WindowOptions> parse_window_options(std::span<const std::string_view> args,

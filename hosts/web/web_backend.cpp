@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "hosts/common/key_script_writer.h"
+
 // The page's side of the host (site/page.js, object botnimPage).
 // clang-format off
 EM_JS(void, page_draw, (const std::uint32_t* rgba, int x, int y, int w, int h),
@@ -19,6 +21,8 @@ EM_JS(void, page_audio_idle, (int idle), { botnimPage.audioIdle(idle !== 0); });
 EM_JS(void, page_audio_active, (int active), { botnimPage.audioActive(active !== 0); });
 EM_JS(double, page_clock_seconds, (), { return Math.floor(Date.now() / 1000); });
 EM_ASYNC_JS(void, page_nap, (double ms), { await botnimPage.nap(ms); });
+EM_JS(void, page_replay_stands, (double ms, int paused), { botnimReplay.stands(ms, paused !== 0); });
+EM_JS(void, page_replay_taken_over, (double ms), { botnimReplay.tookOver(ms); });
 // clang-format on
 
 namespace botnim::web {
@@ -50,6 +54,8 @@ WebBackend::WebBackend(Options options)
 
 bool WebBackend::open_display(Machine& machine) {
   machine_ = &machine;
+  if (options_.player) options_.player->run_started();
+  seeking_ = options_.player && options_.player->seeking(machine.now());
   pacer_.set_paced(options_.paced);
   pacer_.start(machine.now(), wall_now());
   present(true);
@@ -67,53 +73,134 @@ void WebBackend::print_to_terminal(std::string_view text) {
 }
 
 std::uint32_t WebBackend::clock_seconds() {
-  if (script_) return options_.clock_seconds;
+  if (script_) return options_.clock_seconds;  // also once a player has taken over
   return static_cast<std::uint32_t>(page_clock_seconds());
 }
 
 void WebBackend::poll_keys(Machine& machine) {
-  if (script_) script_->poll_keys(machine);
+  if (!scripted()) return;
+  script_->poll_keys(machine);
+  note_script_keys(machine);
 }
 
 void WebBackend::wait_for_key(Machine& machine) {
-  if (script_)
+  if (scripted()) {
     script_->wait_for_key(machine);
-  else
+    note_script_keys(machine);
+  } else {
     pacer_.wait_for_key(machine, *this);
+  }
 }
 
 void WebBackend::key_read(Machine& machine) {
-  if (script_) script_->key_read(machine);
+  if (scripted()) script_->key_read(machine);
 }
 
 void WebBackend::time_advanced(Machine& machine) {
-  if (script_ && options_.time_limit_ms &&
+  if (scripted() && options_.time_limit_ms &&
       machine.now() > virtual_time::from_milliseconds(*options_.time_limit_ms))
     throw MachineStop{MachineStop::Reason::time_limit};
+  if (options_.player) replay_step(machine);
   pacer_.keep_in_step(machine.now(), *this);
+}
+
+void WebBackend::note_script_keys(Machine& machine) {
+  if (!options_.player || taken_over_) return;
+  for (; keys_noted_ < script_->keys_delivered(); ++keys_noted_)
+    options_.player->key_arrived(keys_noted_, machine.now());
+}
+
+void WebBackend::replay_step(Machine& machine) {
+  ReplayPlayer& player = *options_.player;
+  // A moment sought may come before the program opens its display: the
+  // screen is shown from there on all the same.
+  machine_ = &machine;
+  for (;;) {
+    const Nanoseconds now = machine.now();
+    if (player.must_restart(now)) throw RestartReplay{};
+    if (player.arrive(now)) {
+      // The moment sought: shown as a straight replay shows it, and played
+      // on from here at the game's pace (or held, when paused).
+      seeking_ = false;
+      present(true);
+      pacer_.set_paced(options_.paced);
+      pacer_.start(now, wall_now());
+      page_replay_stands(static_cast<double>(now) / 1e6, player.paused() ? 1 : 0);
+    }
+    seeking_ = player.seeking(now);
+    pacer_.set_paced(options_.paced && !seeking_);
+    if (seeking_) return;
+    if (player.take_over_asked()) {
+      player.set_rate(1, real_now());
+      player.take_over_due();
+      take_over(machine);
+      return;
+    }
+    if (!player.paused()) {
+      if (held_) {
+        held_ = false;
+        pacer_.start(now, wall_now());
+        page_replay_stands(static_cast<double>(now) / 1e6, 0);
+      }
+      return;
+    }
+    if (!held_) {
+      held_ = true;
+      present(true);
+      page_replay_stands(static_cast<double>(now) / 1e6, 1);
+    }
+    // Paused: the screen stands until the page asks for more (a key of
+    // the page's controls ends the nap at once).
+    service();
+    page_nap(static_cast<double>(host::Pacer::longest_nap) / 1e6);
+  }
+}
+
+void WebBackend::take_over(Machine& machine) {
+  script_->drop_rest();
+  taken_over_ = true;
+  held_ = false;
+  options_.time_limit_ms.reset();
+  pacer_.start(machine.now(), wall_now());
+  page_replay_taken_over(static_cast<double>(machine.now()) / 1e6);
+}
+
+bool WebBackend::sound_allowed() const {
+  const ReplayPlayer* player = options_.player;
+  return !player || player->taken_over() || (!seeking_ && !player->paused() && player->rate() == 1);
 }
 
 host::WakeTimes WebBackend::wake_times() {
   host::WakeTimes due;
-  if (machine_) due.held_frame = frames_.held_until(machine_->screen());
-  due.key_repeat = typematic_.next_due();
+  // The pacer keeps the replay's clock (the wall's, at the replay's speed).
+  auto on_clock = [this](std::optional<Nanoseconds> real) -> std::optional<Nanoseconds> {
+    if (!real || !options_.player) return real;
+    return options_.player->clock(*real);
+  };
+  if (machine_) due.held_frame = on_clock(frames_.held_until(machine_->screen()));
+  due.key_repeat = on_clock(typematic_.next_due());
   due.sound_running = audio_was_running_ && sounding_;
   return due;
 }
 
 std::optional<Nanoseconds> WebBackend::longest_busy_spell() const { return busy_spell; }
 
-Nanoseconds WebBackend::wall_now() {
+Nanoseconds WebBackend::real_now() {
   return static_cast<Nanoseconds>(emscripten_get_now() * 1'000'000.0);
 }
 
+Nanoseconds WebBackend::wall_now() {
+  return options_.player ? options_.player->clock(real_now()) : real_now();
+}
+
 void WebBackend::nap(Nanoseconds duration) {
+  if (options_.player) duration = options_.player->real_length(duration);
   page_nap(static_cast<double>(duration) / 1'000'000.0);
 }
 
 void WebBackend::service() {
   if (!machine_) return;
-  const Nanoseconds wall = wall_now();
+  const Nanoseconds wall = real_now();
   while (auto codes = typematic_.due(wall)) push_codes(*codes);
   feed_sound();
   present(false);
@@ -125,7 +212,7 @@ void WebBackend::feed_sound() {
   // slowest speed); the feed would take that lead for a stalled device and
   // skip. It is told of no more than it could queue.
   const Nanoseconds now = std::min(machine_->now(), pacer_.virtual_at(wall_now()) + feed_horizon);
-  const bool running = options_.paced && page_audio_running() != 0;
+  const bool running = options_.paced && sound_allowed() && page_audio_running() != 0;
   if (running && !audio_was_running_) {
     // The sound starts (the first key or tap): from a moment ago on. A
     // scripted run keeps the speaker's whole history for its sound file.
@@ -161,9 +248,9 @@ void WebBackend::queue(std::span<const std::int16_t> samples) {
 }
 
 void WebBackend::present(bool whole) {
-  if (!machine_) return;
+  if (!machine_ || seeking_) return;
   const CgaScreen& screen = machine_->screen();
-  const Nanoseconds wall = wall_now();
+  const Nanoseconds wall = real_now();
   if (whole) frames_.redraw();
   if (frames_.due(screen, wall)) {
     const host::Frame& frame = frames_.take(screen, wall);
@@ -190,25 +277,30 @@ void WebBackend::present(bool whole) {
 }
 
 void WebBackend::push_codes(host::KeyCodes codes) {
-  if (machine_) machine_->keys().push(codes);
+  if (!machine_ || !machine_->keys().push(codes)) return;
+  // A long session keeps the latest keys only.
+  constexpr std::size_t kept = 64 * 1024;
+  if (keys_given_.size() > kept) keys_given_.erase(0, keys_given_.find(' ', kept / 2) + 1);
+  if (!keys_given_.empty()) keys_given_ += ' ';
+  keys_given_ += key_token(codes);
 }
 
 int WebBackend::key_down(const host::KeyDown& key, const char* text) {
   using Kind = host::KeyAction::Kind;
-  if (script_) return static_cast<int>(Kind::ignore);  // the script plays alone
+  if (scripted()) return static_cast<int>(Kind::ignore);  // the script plays alone
   const host::KeyAction action = host::translate_key_down(key);
   const int scancode = key.place;
   switch (action.kind) {
     case Kind::codes:
       push_codes(action.codes);
-      typematic_.pressed(scancode, action.codes, wall_now());
+      typematic_.pressed(scancode, action.codes, real_now());
       return static_cast<int>(Kind::codes);
     case Kind::text_follows: {
       // The page knows the character at once (the key's `key`).
       const std::vector<std::uint8_t> codes = host::translate_text(text ? text : "");
       for (const std::uint8_t code : codes) push_codes(host::KeyCodes::character(code));
       if (codes.size() == 1)
-        typematic_.pressed(scancode, host::KeyCodes::character(codes[0]), wall_now());
+        typematic_.pressed(scancode, host::KeyCodes::character(codes[0]), real_now());
       else
         typematic_.release_all();
       return static_cast<int>(codes.empty() ? Kind::ignore : Kind::codes);
@@ -219,5 +311,32 @@ int WebBackend::key_down(const host::KeyDown& key, const char* text) {
 }
 
 void WebBackend::key_up(int place) { typematic_.released(place); }
+
+namespace {
+
+void apply(const std::vector<host::PadChange>& changes, host::Typematic& typematic,
+           virtual_time::Nanoseconds wall, const std::function<void(host::KeyCodes)>& push) {
+  for (const host::PadChange& change : changes) {
+    if (!change.down) {
+      typematic.released(change.key_id);
+    } else if (change.codes.length != 0) {
+      push(change.codes);
+      typematic.pressed(change.key_id, change.codes, wall);
+    }
+  }
+}
+
+}  // namespace
+
+void WebBackend::pad_state(int pad, const host::PadSnapshot& state) {
+  if (script_) return;  // the script plays alone
+  apply(pads_.update(pad, state), typematic_, wall_now(),
+        [this](host::KeyCodes codes) { push_codes(codes); });
+}
+
+void WebBackend::pad_gone(int pad) {
+  apply(pads_.forget(pad), typematic_, wall_now(),
+        [this](host::KeyCodes codes) { push_codes(codes); });
+}
 
 }  // namespace botnim::web

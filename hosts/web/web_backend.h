@@ -15,14 +15,17 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
 #include "hosts/common/frame_pipeline.h"
 #include "hosts/common/key_translation.h"
 #include "hosts/common/pacer.h"
+#include "hosts/common/pad_tracker.h"
 #include "hosts/common/scripted_keys.h"
 #include "hosts/common/typematic.h"
+#include "hosts/web/replay_player.h"
 #include "machine/machine.h"
 
 namespace botnim::web {
@@ -34,6 +37,9 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
     std::uint32_t clock_seconds = 0;            // the scripted run's clock
     bool paced = true;                          // false: a scripted run as fast as it goes
     std::optional<std::int64_t> time_limit_ms;  // a scripted run stops there
+    // A game link's replay: the player's controls (seeks, pauses, speeds,
+    // taking over), which outlive the run. May throw RestartReplay.
+    ReplayPlayer* player = nullptr;
   };
   explicit WebBackend(Options options);
 
@@ -51,7 +57,13 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   // empty when it types nothing). Gives what it did (KeyAction::Kind).
   int key_down(const host::KeyDown& key, const char* text);
   void key_up(int place);
+  // From the page: pad `pad` is now in `state`, or has gone.
+  void pad_state(int pad, const host::PadSnapshot& state);
+  void pad_gone(int pad);
   void focus_lost() { typematic_.release_all(); }
+  // The keys the game was given in this run, as a recording writes them
+  // (key_script_writer.h), one space apart: the page's tests read them.
+  const std::string& keys_given() const { return keys_given_; }
 
   // Called after every frame shown (and at every service while the screen
   // stands still): the page's read-aloud takes what changed there.
@@ -74,6 +86,19 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
 
   // Shows a due frame (all of the screen: `whole`) and reads out what changed.
   void present(bool whole);
+  // The wall clock, whatever the replay's speed.
+  virtual_time::Nanoseconds real_now();
+  // A game link's replay at each step of virtual time: seeks, pauses,
+  // taking over.
+  void replay_step(Machine& machine);
+  void take_over(Machine& machine);
+  // The script's keys put into the keyboard since the last look, for the
+  // replay's timeline.
+  void note_script_keys(Machine& machine);
+  bool scripted() const { return script_ && !taken_over_; }
+  // Whether sound is made: not while a replay is seeking, paused or faster
+  // or slower than the game.
+  bool sound_allowed() const;
   void feed_sound();
   void push_codes(host::KeyCodes codes);
 
@@ -82,12 +107,19 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   Machine* machine_ = nullptr;
   host::Pacer pacer_;
   host::Typematic typematic_;
+  host::PadTracker pads_;
   std::optional<host::AudioFeed> audio_feed_;
   bool audio_was_running_ = false;
   bool quiet_ = false;    // the feed is making no samples (silence)
   bool sounding_ = true;  // the browser's audio must run
 
+  bool taken_over_ = false;  // a replay's player plays on with their own keys
+  bool seeking_ = false;     // a replay runs unseen to the moment sought
+  bool held_ = false;        // a replay stands paused
+  std::size_t keys_noted_ = 0;
+
   std::function<void()> presented_;
+  std::string keys_given_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
   host::FramePipeline frames_;
 };

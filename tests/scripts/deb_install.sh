@@ -11,7 +11,9 @@
 # database. The host's own packages are never touched: everything runs
 # chrooted in the copy.
 #
-# lintian, where installed, must find no error or warning in the package.
+# lintian, where installed, must find no error or warning in the package,
+# and the notes it shows and the package's dependencies are those the docs
+# name.
 #
 # The pristine root is made once and kept (BOTNIM_DEB_TEST_ROOT, default
 # /var/cache/botling-nim-test-root; the packages apt downloads are kept
@@ -104,6 +106,11 @@ phase "building the package"
 deb=$(bash "$source_dir/scripts/build-deb.sh" "$build/deb" | tail -n1)
 [[ -f $deb ]] || { fail "scripts/build-deb.sh made no package"; exit 1; }
 phase "built $(basename "$deb")"
+# docs/window.md names every package the package depends on.
+for dependency in $(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/,/ /g'); do
+  grep -qF "$dependency" "$source_dir/docs/window.md" ||
+    fail "the package depends on $dependency, which docs/window.md's list of its dependencies leaves out"
+done
 
 # Debian's own checks of the package, where lintian is installed: no error
 # or warning (informational and experimental notes are printed only).
@@ -111,6 +118,15 @@ if command -v lintian >/dev/null; then
   lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(grep -E '^[EW]: ' "$work/lintian.log" | tr '\n' ' ')"
   phase "lintian: $(grep -cE '^[A-Z]: ' "$work/lintian.log") note(s), no error or warning"
+  # Each note it shows with every kind of tag asked for is one the README
+  # and docs/window.md explain.
+  lintian -I -E -L +pedantic --tag-display-limit 0 "$deb" 2>/dev/null |
+    awk '/^[A-Z]: botling-nim: /{print $3}' | sort -u >"$work/lintian-notes.txt"
+  while read -r tag; do
+    for doc in README.md docs/window.md; do
+      grep -qF "$tag" "$source_dir/$doc" || fail "lintian -I -E -L +pedantic notes $tag; $doc does not say so"
+    done
+  done <"$work/lintian-notes.txt"
 else
   echo "lintian is not installed; the package's lintian check is left out"
 fi

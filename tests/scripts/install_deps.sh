@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # scripts/install-deps.sh and scripts/play.sh's install step as a user meets
 # them: run as a real non-root user (nobody, through runuser, when the test
-# runs as root) whose PATH holds no sudo, or a sudo that wants a password,
-# they print the one `apt-get install` line to run as root and stop with
-# status 1 without building anything; with a sudo that needs no password they
-# install exactly the missing packages of the groups asked for; nothing
-# missing installs nothing. Which packages are installed is what a stand-in
+# runs as root) whose PATH holds no sudo, they print the one `apt-get
+# install` line to run as root and stop with status 1 without building
+# anything; with a sudo that wants a password, the same line with sudo when
+# no one is at a terminal, and at a terminal (a pseudo-terminal of script(1))
+# sudo asks and the packages are installed, or with a wrong password the
+# line is printed; with a sudo that needs no password they install exactly
+# the missing packages of the groups asked for; nothing missing installs
+# nothing. Which packages are installed is what a stand-in
 # dpkg-query says; apt-get and sudo are stand-ins that note their arguments,
 # so the host's packages are never touched.
 #
@@ -26,7 +29,7 @@ chmod 755 "$work"
 mkdir -p "$work/tree/scripts" "$work/bin" "$work/notes"
 chmod 777 "$work/notes"
 cp "$source_dir/scripts/install-deps.sh" "$source_dir/scripts/play.sh" "$work/tree/scripts/"
-for tool in bash env id dirname sed cat grep true; do ln -s "$(type -P "$tool")" "$work/bin/$tool"; done
+for tool in bash env id dirname sed cat grep true script; do ln -s "$(type -P "$tool")" "$work/bin/$tool"; done
 cat >"$work/bin/dpkg-query" <<'EOF'
 #!/bin/bash
 # Lists as installed ("ii") those of the asked packages named in $INSTALLED.
@@ -40,12 +43,24 @@ cat >"$work/bin/apt-get" <<'EOF'
 #!/bin/bash
 echo "apt-get $*" >>"$NOTES/calls"
 EOF
-# `sudo -n` works without a password when $SUDO_WORKS is set.
+# `sudo -n` works without a password when $SUDO_WORKS is set; without -n it
+# asks on the terminal, as sudo does, and takes "secret" (-v only checks),
+# which it then remembers for the next calls, as sudo does for a while.
 cat >"$work/bin/sudo-stand-in" <<'EOF'
 #!/bin/bash
-[[ $1 == -n ]] || { echo "sudo: a password is required" >&2; exit 1; }
-[[ -n ${SUDO_WORKS:-} ]] || { echo "sudo: a password is required" >&2; exit 1; }
-shift
+if [[ $1 == -n ]]; then
+  [[ -n ${SUDO_WORKS:-} || -e $NOTES/sudo-remembers ]] || { echo "sudo: a password is required" >&2; exit 1; }
+  shift
+elif [[ -e $NOTES/sudo-remembers ]]; then
+  [[ $1 == -v ]] && exit 0
+else
+  { printf '[sudo] password: ' >/dev/tty && read -r password </dev/tty; } 2>/dev/null ||
+    { echo "sudo: a terminal is required to read the password" >&2; exit 1; }
+  [[ $password == secret ]] || { echo "sudo: 1 incorrect password attempt" >&2; exit 1; }
+  echo "sudo asked" >>"$NOTES/calls"
+  : >"$NOTES/sudo-remembers"
+  [[ $1 == -v ]] && exit 0
+fi
 echo "sudo $1" >>"$NOTES/calls"
 exec "$@"
 EOF
@@ -60,7 +75,7 @@ play_group="build-essential cmake pkg-config libpng-dev console-setup-linux libs
 run() {
   local name=$1 sudo=$2 installed=$3
   shift 3
-  rm -f "$work/bin/sudo" "$work/notes/calls"
+  rm -f "$work/bin/sudo" "$work/notes/calls" "$work/notes/sudo-remembers"
   [[ $sudo == password || $sudo == works ]] && ln -s sudo-stand-in "$work/bin/sudo"
   local who=("${as_user[@]}")
   [[ $sudo == root ]] && who=()
@@ -72,20 +87,42 @@ run() {
   calls=$(cat "$work/notes/calls" 2>/dev/null)
   what=$name
 }
+# expect_advice PACKAGES [sudo]: the one line, with sudo when asked.
 expect_advice() {
-  local packages=$1
+  local packages=$1 line="apt-get install --no-install-recommends $1"
+  [[ ${2:-} == sudo ]] && line="sudo $line"
   [[ $status == 1 ]] || fail "$what: status $status, not 1"
-  [[ $out == "apt-get install --no-install-recommends $packages" ]] ||
-    fail "$what: printed \"$out\", not the one apt-get line for: $packages"
+  [[ $out == "$line" ]] || fail "$what: printed \"$out\", not the one line \"$line\""
   grep -q "as root" "$work/notes/err" || fail "$what: no word of running it as root: $(cat "$work/notes/err")"
   [[ -z $calls ]] || fail "$what: called $calls"
 }
 
-# No sudo at all, and a sudo that asks for a password: the advice, status 1.
-for sudo in none password; do
-  run "install-deps --play, sudo $sudo" $sudo "" bash scripts/install-deps.sh --play
-  expect_advice "$play_group"
-  [[ $out != *gtest* ]] || fail "$what: playing asks for the test libraries"
+# No sudo at all: the advice to run as root, status 1; a sudo that asks for
+# a password with no one at a terminal: the same with sudo.
+run "install-deps --play, no sudo" none "" bash scripts/install-deps.sh --play
+expect_advice "$play_group"
+[[ $out != *gtest* ]] || fail "$what: playing asks for the test libraries"
+run "install-deps --play, sudo wants a password, no terminal" password "" \
+  bash scripts/install-deps.sh --play </dev/null
+expect_advice "$play_group" sudo
+
+# At a terminal that sudo asks: the right password installs, a wrong one
+# gets the line with sudo. (script(1) runs it on a pseudo-terminal that is
+# fed the password.)
+for password in secret wrong; do
+  printf '%s\n' "$password" >"$work/notes/typed"
+  run "install-deps --play at a terminal, password $password" password "cmake" \
+    script -qec "bash scripts/install-deps.sh --play" /dev/null <"$work/notes/typed"
+  if [[ $password == secret ]]; then
+    [[ $status == 0 ]] || fail "$what: status $status: $out"
+    [[ $calls == "sudo asked"*"apt-get install -y -qq --no-install-recommends build-essential pkg-config libpng-dev console-setup-linux libsdl2-dev"* ]] ||
+      fail "$what: sudo was not asked, or installed otherwise: $calls"
+  else
+    [[ $status == 1 ]] || fail "$what: status $status, not 1"
+    [[ $out == *"sudo apt-get install --no-install-recommends build-essential pkg-config"* ]] ||
+      fail "$what: no line with sudo: $out"
+    [[ $calls != *apt-get* ]] || fail "$what: called $calls"
+  fi
 done
 # Only what is missing, each package once however many groups name it.
 run "install-deps --play --deb, cmake and file installed" none "cmake file" \

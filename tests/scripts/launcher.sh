@@ -25,7 +25,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
 launcher=$prefix/bin/botnim
 program=$prefix/libexec/botling-nim/botnim
-shared=$prefix/share/botling-nim
+shared=$prefix/share/games/botling-nim
 [[ -x $launcher && -x $program && -f $shared/CONFIG.BOT ]] || fail "the installation has no launcher, program or CONFIG.BOT"
 mv "$program" "$program.real"
 cat >"$program" <<'STUB'

@@ -81,11 +81,11 @@ has "$work/err" "cannot"
 printf '# Botling Nim key recording\n# seed 1\nsettings:none\nENTER\n1\n7\n2\n5\n3\n3\nwait:2000\n' >"$work/game.keys"
 run 0 "--link of a recording" -- --link "https://example.org/nim/" --keys-file "$work/game.keys" \
   --dir "$work/none" --png "$work/link.png"
-[[ "$(cat "$work/out")" == "https://example.org/nim/?game=1.AwEAAAAHAA0AMQA3ADIANQAzADPQD_zYHiI" ]] ||
+[[ "$(cat "$work/out")" == "https://example.org/nim/#game=1.AwEAAAAHAA0AMQA3ADIANQAzADPQD_zYHiI" ]] ||
   fail "--link printed: $(cat "$work/out")"
 [[ ! -e "$work/link.png" ]] || fail "--link ran the game"
 run 0 "--link with --seed" -- --link "http://127.0.0.1:8000/?fast=1" --keys ESC --seed 77
-has "$work/out" "http://127.0.0.1:8000/?fast=1&game=1."
+has "$work/out" "http://127.0.0.1:8000/?fast=1#game=1."
 run 2 "--link without keys" -- --link "https://example.org/"
 has "$work/err" "--link needs the game"
 { for _ in $(seq 3000); do printf '1 '; done; } >"$work/long.keys"

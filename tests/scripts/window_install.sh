@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The installed game: `cmake --install` into a scratch prefix, then the
-# launcher bin/botnim, run as a player would, must prepare the player's game
+# The installed game as the README installs it: `cmake --install BUILD
+# --prefix ~/.local` for a player whose HOME is scratch, then the launcher
+# bin/botnim, run as a player would, must prepare the player's game
 # directory (links to the installed image files, a CONFIG.BOT of their own,
-# seeded once and kept afterwards) and start the program there with its
-# files found. SDL's dummy video driver stands in for a display, so no X
+# seeded once and kept afterwards, through another install too) and start
+# the program there with its files found. The installed files and the
+# player's directory are apart (both would be ~/.local/share/botling-nim
+# otherwise); where an XDG_DATA_HOME makes them meet, the install and the
+# launcher refuse, and say why. SDL's dummy video driver stands in for a display, so no X
 # server is needed; SIGTERM ends each run the orderly way.
 #
 # Usage: window_install.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when the
@@ -17,17 +21,21 @@ images=("$build"/play/*.BIN)
 ((${#images[@]} == 42)) || skip "the image files are not in $build/play"
 command -v inotifywait >/dev/null || skip "inotifywait (inotify-tools) is not installed"
 
-prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
+prefix=$work/home/.local
+# install [XDG_DATA_HOME]: the README's install line as the player runs it.
+install() {
+  env -u XDG_DATA_HOME HOME="$work/home" ${1:+XDG_DATA_HOME="$1"} \
+    cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
+}
+install || { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
 launcher=$prefix/bin/botnim
 [[ -x $launcher ]] || fail "no launcher at bin/botnim"
 program=$(find "$prefix" -path '*/libexec/*' -name botnim -type f | head -n1)
 [[ -x $program ]] || fail "no program under libexec"
-shared=$prefix/share/botling-nim
+shared=$prefix/share/games/botling-nim
 installed=("$shared"/*.BIN)
-((${#installed[@]} == 42)) || fail "share/botling-nim holds ${#installed[@]} image files, not 42"
-[[ -f $shared/CONFIG.BOT ]] || fail "share/botling-nim holds no CONFIG.BOT"
+((${#installed[@]} == 42)) || fail "share/games/botling-nim holds ${#installed[@]} image files, not 42"
+[[ -f $shared/CONFIG.BOT ]] || fail "share/games/botling-nim holds no CONFIG.BOT"
 
 # Runs the launcher as a player with data home $1 until it has read the last
 # image file (SCREEN.BIN, which it then draws for the menu) or ended by
@@ -73,6 +81,35 @@ printf '\x88\x13\x03\x00\x1c\x00' >"$games/CONFIG.BOT"
 play_once ""
 [[ $(od -An -tx1 "$games/CONFIG.BOT") == " 88 13 03 00 1c 00" ]] ||
   fail "a second run did not keep the player's CONFIG.BOT: $(od -An -tx1 "$games/CONFIG.BOT")"
+
+# Installing again (an upgrade) keeps them too.
+install || fail "a second install failed: $(cat "$work/install.log")"
+play_once ""
+[[ $(od -An -tx1 "$games/CONFIG.BOT") == " 88 13 03 00 1c 00" ]] ||
+  fail "another install did not keep the player's CONFIG.BOT: $(od -An -tx1 "$games/CONFIG.BOT")"
+
+# A data home that is the installation's share/games would make the two
+# directories one: the install copies nothing, the launcher starts nothing.
+meeting=$prefix/share/games
+printf '\x88\x13\x03\x00\x1c\x00' >"$shared/CONFIG.BOT.player"
+cp "$shared/CONFIG.BOT.player" "$shared/CONFIG.BOT"
+if install "$meeting"; then
+  fail "an install into the player's own game directory went ahead"
+fi
+grep -q "is your own game" "$work/install.log" ||
+  fail "the refused install did not say why: $(cat "$work/install.log")"
+cmp -s "$shared/CONFIG.BOT.player" "$shared/CONFIG.BOT" || fail "the refused install replaced CONFIG.BOT"
+rm "$shared/CONFIG.BOT.player"
+timeout 20 env -i PATH="$PATH" HOME="$work/home" XDG_DATA_HOME="$meeting" SDL_VIDEODRIVER=dummy \
+  SDL_AUDIODRIVER=dummy "$launcher" >"$work/stdout.txt" 2>"$work/stderr.txt"
+status=$?
+[[ $status == 1 ]] || fail "the launcher with its own files as the game directory: status $status"
+grep -q "where the game's files are installed" "$work/stderr.txt" ||
+  fail "the launcher did not say why it stopped: $(cat "$work/stderr.txt")"
+for image in "${installed[@]}"; do
+  [[ -f $image && ! -L $image ]] || fail "$image is no longer the installed file"
+done
+install || fail "installing back failed: $(cat "$work/install.log")"
 
 # XDG_DATA_HOME decides the place when it is set.
 play_once "$work/xdg"

@@ -42,6 +42,14 @@ case ${XDG_DATA_HOME:-} in
     esac
     ;;
 esac
+# The installed files' own directory is never a player's (an XDG_DATA_HOME
+# that is the installation's share/games): the game would write the
+# installed CONFIG.BOT and each image would be linked to itself.
+if [ "$(readlink -f -- "$games")" = "$(readlink -f -- "$shared")" ]; then
+  echo "botnim: $games is where the game's files are installed, not a game directory of your own;" \
+    "set XDG_DATA_HOME to another directory" >&2
+  exit 1
+fi
 mkdir -p -- "$games"
 
 # A game directory that cannot be written (a read-only mount, a folder the

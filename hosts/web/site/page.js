@@ -77,16 +77,22 @@
 
   const params = new URLSearchParams(location.search);
   const scriptText = params.get('keys');
-  let scripted = scriptText !== null;
+  // A game link (replay-player.js) is the address's fragment, #game=TEXT,
+  // which no server sees; the program checks it and plays it.
+  const fragment = new URLSearchParams(location.hash.slice(1));
+  const gameLink = location.hash.length > LONGEST_ADDRESS ? null : fragment.get('game');
+  let scripted = scriptText !== null || gameLink !== null;
   const args = [];
   let refusal = null;
-  const controlled = controlCharacterParameter(params);
-  if (location.search.length > LONGEST_ADDRESS) {
-    refusal = `The address is too long (${location.search.length} characters, at most ${LONGEST_ADDRESS}).`;
+  const controlled = controlCharacterParameter(params) || controlCharacterParameter(fragment);
+  const addressLength = Math.max(location.search.length, location.hash.length);
+  if (addressLength > LONGEST_ADDRESS) {
+    refusal = `The address is too long (${addressLength} characters, at most ${LONGEST_ADDRESS}).`;
   } else if (controlled) {
     refusal = controlled;
   } else if (scripted) {
-    args.push('--keys', scriptText);
+    if (scriptText !== null) args.push('--keys', scriptText);
+    if (gameLink !== null) args.push('--game', gameLink);
     if (params.has('seed')) args.push('--seed', params.get('seed'));
     // Played at the game's pace when it can be watched; a hidden page or
     // fast=1 runs it as fast as it goes.
@@ -381,7 +387,9 @@
       const size = lengthBytesUTF8(text) + 1;
       const at = Module.stackAlloc(size);
       stringToUTF8(text, at, size);
-      action = Module._botnim_key_down(position, layoutLetter(key), modifiers, at);
+      const layout = botnimKeyboardLayout.current();
+      action = Module._botnim_key_down(position, layoutLetter(key), modifiers, at,
+        layout.atMinus, layout.atEquals, layout.elsewhere);
     } finally {
       Module.stackRestore(stack);
     }
@@ -402,10 +410,24 @@
     if (Module._botnim_key_up) Module._botnim_key_up(position);
   }
 
+  // Game pads: the program reads them as the window does (gamepads.js).
+  botnimGamepads.connect({
+    state(index, [buttons, leftTrigger, rightTrigger, x, y]) {
+      if (!Module._botnim_pad || body.dataset.state !== 'running') return;
+      Module._botnim_pad(index, buttons, leftTrigger, rightTrigger, x, y);
+      wakeProgram();
+      startSoundQuietly();
+    },
+    gone(index) { if (Module._botnim_pad_gone) Module._botnim_pad_gone(index); },
+    ended: () => body.dataset.state === 'ended' && !againButton.hidden,
+    playAgain: () => againButton.click(),
+  });
+
   let printScreenDown = false;
   window.addEventListener('keydown', (event) => {
     held.add(event.code);
-    if (event.metaKey) return;
+    // A key with Ctrl or Meta held is the browser's (zoom, tabs, copy).
+    if (event.ctrlKey || event.metaKey) return;
     const target = event.target;
     // A focused button takes its own Enter and Space.
     if (target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
@@ -608,6 +630,8 @@
       setState('ended');
       offerPlayAgain(wasScripted ? 'The scripted run has finished.' : 'Botling Nim has ended.');
     },
+    // Ends the program's nap at once (the replay player's controls).
+    wake: wakeProgram,
     // For tests and tools.
     screenshot,
     soundReport() { return { ...report, sent, paused }; },

@@ -7,7 +7,8 @@
 'use strict';
 
 const CACHE = 'botling-nim';
-const SITE = ['./', 'index.html', 'page.css', 'page.js', 'key-table.js', 'speaker-worklet.js',
+const SITE = ['./', 'index.html', 'page.css', 'page.js', 'key-table.js', 'keyboard-layout.js', 'gamepads.js',
+  'speaker-worklet.js', 'replay-player.js',
   'botnim.js', 'botnim.wasm', 'botnim.data', 'manifest.webmanifest', 'icon-32.png',
   'icon-192.png', 'icon-512.png'];
 

@@ -82,7 +82,7 @@ wt_wait_for_exit() {
 # $1 (e.g. 1280x1024x24) and exports DISPLAY; skips the test when it cannot.
 wt_start_xvfb() {
   local started=0
-  x_start_server "$1" "$work" && started=1
+  x_start_server "$1" "$work" "${@:2}" && started=1
   wt_track "$x_server_pid"
   ((started)) || skip "$x_error"
 }

@@ -3,9 +3,10 @@
 # scripts/measure.sh). Source it; it defines two functions and keeps nothing
 # running by itself: the caller ends the processes by the pids it is given.
 #
-#   x_start_server SIZE DIR     Xvfb with one screen of SIZE (e.g.
-#                               1280x1024x24) on a display it picks itself;
-#                               exports DISPLAY and sets x_server_pid.
+#   x_start_server SIZE DIR [ARG...]  Xvfb with one screen of SIZE (e.g.
+#                               1280x1024x24) on a display it picks itself,
+#                               and Xvfb's further ARGs; exports DISPLAY and
+#                               sets x_server_pid.
 #   x_start_window_manager DIR  openbox in that server, returning once it
 #                               manages windows; sets x_wm_pid.
 # DIR is a scratch directory for their logs. Both return status 1 with the
@@ -26,7 +27,7 @@ x_display_answers() { xprop -root -len 0 >/dev/null 2>&1 || xdotool getdisplayge
 x_start_server() {
   local size=$1 dir=$2
   rm -f "$dir/x-display"
-  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$dir/x-display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 "${@:3}" -screen 0 "$size" -nolisten tcp 3>"$dir/x-display" 2>"$dir/xvfb.log" &
   x_server_pid=$!
   if ! x_wait_until 10 test -s "$dir/x-display"; then
     x_error="Xvfb did not start: $(cat "$dir/xvfb.log")"

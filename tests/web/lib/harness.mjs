@@ -72,10 +72,10 @@ export async function startServer(dir = site, extra = []) {
 
 // An X server of our own (Xvfb picks a free display and says which):
 // { display, stop() }.
-export async function startX(size = '1280x1024x24') {
+export async function startX(size = '1280x1024x24', extraArgs = []) {
   // Its complaints about displays in use, while it looks for a free one,
   // are no news; an Xvfb that fails says so by ending.
-  const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', size, '-nolisten', 'tcp'],
+  const x = spawn('Xvfb', ['-displayfd', '3', ...extraArgs, '-screen', '0', size, '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   const display = await new Promise((ok, fail) => {
     let text = '';
