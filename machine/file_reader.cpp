@@ -122,7 +122,7 @@ std::size_t largest_file_size(FileKind kind) {
     case FileKind::sprite_source:
       return 4 * mib;
     case FileKind::picture:
-      return 64 * mib;
+      return 16 * mib;
   }
   return 0;
 }
@@ -169,7 +169,9 @@ FileBytes read_whole_file(const std::filesystem::path& path, std::size_t largest
     return result;
   }
   result.bytes.resize(count);
-  result.bytes.shrink_to_fit();
+  // Given back only when much was left over: shrinking copies the bytes,
+  // which for a large file would hold them twice for a moment.
+  if (result.bytes.capacity() - count > count / 8 + 4096) result.bytes.shrink_to_fit();
   return result;
 }
 

@@ -85,6 +85,16 @@ bool read_png_rgb(const std::filesystem::path& path, int* width, int* height,
     return false;
   }
   image.format = PNG_FORMAT_RGB;
+  // The header's size decides before anything is decoded: a small file may
+  // declare a huge picture.
+  constexpr std::size_t largest_decoded_bytes = 24u << 20;
+  if (PNG_IMAGE_SIZE(image) > largest_decoded_bytes) {
+    set_error(error, "cannot read " + path.string() + ": " + std::to_string(image.width) + "x" +
+                         std::to_string(image.height) + " is larger than the " +
+                         std::to_string(largest_decoded_bytes) + " bytes a picture may take");
+    png_image_free(&image);
+    return false;
+  }
   std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
     set_error(error, "cannot read " + path.string() + ": " + image.message);

@@ -47,6 +47,9 @@ class SpeakerWavStream {
       SpeakerAudio::sample_rate;
 
   SpeakerWavStream(const std::filesystem::path& path, SpeakerSignal& signal);
+  // Why the file could not be opened, if it could not: a run should then
+  // not be made for it (the sound would be kept and never written).
+  const std::optional<FileError>& open_error() const { return writer_.error(); }
   // Writes the whole seconds before `now`.
   void advance(virtual_time::Nanoseconds now);
   // Writes the rest up to `end` and puts the file in place; the first error

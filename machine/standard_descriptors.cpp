@@ -1,9 +1,11 @@
 #include "machine/standard_descriptors.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace botnim {
 
@@ -17,6 +19,17 @@ void open_closed_standard_descriptors() {
       ::close(null);
     }
   }
+}
+
+std::optional<std::string> too_few_descriptors(unsigned needed) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= needed) return std::nullopt;
+  if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= needed) {
+    limit.rlim_cur = needed;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) return std::nullopt;
+  }
+  return std::string(std::strerror(EMFILE)) + ": at most " + std::to_string(limit.rlim_cur) +
+         " files may be open (ulimit -n), and it takes " + std::to_string(needed);
 }
 
 }  // namespace botnim

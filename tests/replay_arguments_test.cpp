@@ -69,6 +69,29 @@ TEST(ReplayArgumentsTest, KeysFileIsReadAsAScript) {
   EXPECT_EQ(parsed->options.keys.keys[2].delay_ms, 100);
 }
 
+// A recording cut in the middle of "wait:1500 ESC": the part is left out,
+// and said once; a hand-written file without a last line break is whole.
+TEST(ReplayArgumentsTest, ARecordingCutShortLosesItsLastPartOfALineAndSaysSo) {
+  const auto path = std::filesystem::temp_directory_path() / "botnim_replay_cut_test.keys";
+  for (const bool recording : {true, false}) {
+    {
+      std::ofstream out(path);
+      if (recording) out << recording_first_line << ": botnim-replay --keys-file FILE\n";
+      out << "wait:20 6\nwait:1";
+    }
+    std::string error;
+    const auto parsed = parse({"--keys-file", path.c_str()}, &error);
+    ASSERT_TRUE(parsed) << error;
+    ASSERT_EQ(parsed->options.keys.keys.size(), 1u);
+    EXPECT_EQ(parsed->options.keys.trailing_wait_ms, recording ? 0 : 1);
+    ASSERT_EQ(parsed->notes.size(), recording ? 1u : 0u);
+    if (recording) {
+      EXPECT_NE(parsed->notes[0].find("that line was left out"), std::string::npos);
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 TEST(ReplayArgumentsTest, BadArgumentsAreRefusedWithAMessageNamingThem) {
   const struct {
     std::vector<std::string_view> args;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -214,6 +216,64 @@ TEST_F(SpritePng, ImageFilesMustHoldWhatTheirHeaderPromises) {
           << name << ": " << error.what();
     }
   }
+}
+
+// A small file may declare a huge picture: 16384x16384 one-bit grey is a
+// few tens of kilobytes compressed and 805 MB as RGB. Its header alone
+// refuses it, in a child whose peak memory is measured.
+void write_huge_grey_png(const fs::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(file);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, 16384, 16384, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  std::vector<png_byte> row(16384 / 8, 0);
+  for (int y = 0; y < 16384; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+TEST(SpritePngLimits, AHugePictureIsRefusedByItsHeaderBeforeItIsDecoded) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("botnim_huge_png_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  write_huge_grey_png(dir / "huge.png");
+  ASSERT_LT(fs::file_size(dir / "huge.png"), 1u << 20);
+  for (const char* out : {"HEAD_A.BIN", "SCREEN.BIN"}) {
+    SCOPED_TRACE(out);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int code = 0;
+      try {
+        import_png(dir / "huge.png", dir / out, 1);
+        code = 10;
+      } catch (const ToolError& error) {
+        code = std::string(error.what()).find("16384x16384") == std::string::npos ? 11 : 0;
+      }
+      rusage usage{};
+      ::getrusage(RUSAGE_SELF, &usage);
+      if (code == 0 && usage.ru_maxrss > 64 * 1024) code = 12;  // KB
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: imported, 11: another message, 12: over 64 MB";
+  }
+  // Not even a box to compare with: the decoded size alone refuses it.
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::string error;
+  EXPECT_FALSE(read_png_rgb(dir / "huge.png", &width, &height, &rgb, &error));
+  EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,23 @@ namespace botnim::host {
 
 std::string shown_argument(std::string_view text) { return shown_text(text); }
 
+std::string printable(std::string_view text) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= ' ' && byte <= '~') {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 15];
+    }
+  }
+  return shown;
+}
+
 std::optional<std::vector<GivenOption>> split_options(std::span<const std::string_view> args,
                                                       std::span<const OptionSpec> table,
                                                       std::string* error) {

@@ -33,5 +33,8 @@ std::optional<std::vector<GivenOption>> split_options(std::span<const std::strin
 // An argument as a message shows it: cut to a readable length, bytes that
 // are not printable ASCII as \xNN.
 std::string shown_argument(std::string_view text);
+// A whole message, which may hold paths as they were given, made safe for a
+// terminal: each byte that is not printable ASCII as \xNN, nothing cut.
+std::string printable(std::string_view text);
 
 }  // namespace botnim::host

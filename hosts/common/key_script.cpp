@@ -101,6 +101,10 @@ std::string shown_token(std::string_view token) { return shown_text(token); }
 }  // namespace
 
 std::string KeyScriptError::message() const {
+  if (too_many_keys)
+    return "more than " + std::to_string(largest_key_count) + " keys (key token \"" + token +
+           "\", token " + std::to_string(token_number) + ", character " +
+           std::to_string(offset + 1) + ")";
   return "bad key token \"" + token + "\" (token " + std::to_string(token_number) + ", character " +
          std::to_string(offset + 1) + ")";
 }
@@ -166,11 +170,24 @@ std::optional<KeyScript> parse_key_script(std::string_view text, KeyScriptError*
       if (found == named_keys().end()) return fail();
       codes = found->second;
     }
+    if (script.keys.size() >= largest_key_count) {
+      fail();
+      if (error) error->too_many_keys = true;
+      return std::nullopt;
+    }
     script.keys.push_back({std::move(codes), pending_wait});
     pending_wait = 0;
   }
   script.trailing_wait_ms = pending_wait;
   return script;
+}
+
+std::string_view whole_recorded_lines(std::string_view text, bool* cut) {
+  if (cut) *cut = false;
+  if (!text.starts_with(recording_first_line) || text.ends_with('\n')) return text;
+  if (cut) *cut = true;
+  const std::size_t last_break = text.rfind('\n');
+  return last_break == std::string_view::npos ? std::string_view() : text.substr(0, last_break + 1);
 }
 
 }  // namespace botnim

@@ -43,12 +43,31 @@ struct KeyScript {
   std::optional<ScriptSettings> settings;
 };
 
+// The most keys one script holds. A key costs some 64 bytes once parsed,
+// and a script of the largest size read (16 MiB) could name 8 million; at
+// this bound a script stays a few tens of megabytes whatever it holds,
+// while a recording of it would be days of play.
+inline constexpr std::size_t largest_key_count = 200'000;
+
 struct KeyScriptError {
   std::string token;             // as shown: at most 40 characters, unprintable bytes as \xNN
   std::size_t token_number = 0;  // 1-based
   std::size_t offset = 0;        // 0-based character offset in the script
+  bool too_many_keys = false;    // the token is a key past largest_key_count
   std::string message() const;
 };
+
+// A recording's first line starts so (key_script_writer.h writes it).
+inline constexpr std::string_view recording_first_line = "# Botling Nim, played in the window";
+
+// A recording is written a line at a time, and one cut short (a full disk,
+// a killed run) may end in part of a line: "wait:1" of "wait:1500 ESC", or
+// "w" of "wait:", which would read as other keys. In the text of a
+// recording (it starts with recording_first_line), a last line without its
+// line break is therefore not whole and is left out; *cut says whether
+// one was. Other scripts (written by hand, given on a command line) are
+// taken as they are.
+std::string_view whole_recorded_lines(std::string_view text, bool* cut);
 
 // Parses a script; on a bad token returns nullopt and fills *error. A line
 // whose first non-blank character is '#' is a comment.

@@ -53,7 +53,8 @@ std::string settings_token(const ScriptSettings& settings) {
 }
 
 std::string recording_header_lines() {
-  return "# Botling Nim, played in the window: botnim-replay --keys-file FILE\n"
+  return std::string(recording_first_line) +
+         ": botnim-replay --keys-file FILE\n"
          "# each key: the virtual time it arrived at, then its wait after the\n"
          "# previous key was read, and the key\n";
 }

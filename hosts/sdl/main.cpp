@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "hosts/common/command_line.h"
 #include "hosts/common/recording_file.h"
 #include "hosts/sdl/missing_file_note.h"
 #include "hosts/sdl/record_target.h"
@@ -45,8 +46,15 @@ std::optional<std::filesystem::path> start_directory() {
   }
 }
 
+// A message of the window's on stderr: the paths in it as they were given,
+// with any byte a terminal would act on shown as \xNN.
+void say(const std::string& message) {
+  std::fprintf(stderr, "botnim: %s\n", botnim::host::printable(message).c_str());
+}
+
 int usage_error(const std::string& message) {
-  std::fprintf(stderr, "botnim: %s\n%s", message.c_str(), window_usage().c_str());
+  say(message);
+  std::fputs(window_usage().c_str(), stderr);
   return bad_usage_status;
 }
 
@@ -76,12 +84,20 @@ int main(int argc, char** argv) {
     std::printf("botnim (Botling Nim) %s\n", BOTNIM_VERSION);
     return 0;
   }
+  // The X connection, the sound, a picture being read, the recording and
+  // its end screen: with fewer, a library fails in its own words.
+  constexpr unsigned descriptors_needed = 16;
+  if (const auto too_few = botnim::too_few_descriptors(descriptors_needed)) {
+    say("cannot start: " + *too_few);
+    return 1;
+  }
   const auto started_in = start_directory();
   if (options->directory) {
     std::error_code failed;
     std::filesystem::current_path(*options->directory, failed);
     if (failed)
-      return usage_error("--dir: cannot enter " + options->directory->string() + ": " +
+      return usage_error("--dir: cannot enter " +
+                         botnim::host::shown_argument(options->directory->string()) + ": " +
                          failed.message());
   }
 
@@ -128,7 +144,7 @@ int main(int argc, char** argv) {
     // The end screen beside the recording: what the replay must draw.
     auto write_end_screen = [&](const botnim::CgaScreen& screen) -> bool {
       if (botnim::write_screen_png(recording->target.end_screen, screen, &error)) return true;
-      std::fprintf(stderr, "botnim: %s\n", error.c_str());
+      say(error);
       return false;
     };
     const XConnectionWatch watch([&]() -> std::string {
@@ -151,36 +167,36 @@ int main(int argc, char** argv) {
     status = outcome.exit_status;
     // The game gives up silently; the player is told once, here.
     if (program.settings_not_saved)
-      std::fprintf(stderr, "botnim: the settings were not saved: %s\n",
-                   program.settings_not_saved->message().c_str());
+      say("the settings were not saved: " + program.settings_not_saved->message());
     // The start-up messages end without a line break; a shell prompt after
     // them should start on a line of its own.
     if (window.terminal_line_open()) std::fputc('\n', stdout);
     std::fflush(stdout);
     if (outcome.startup == botnim::ProgramOutcome::Startup::files_missing)
-      std::fprintf(stderr, "%s\n", missing_file_note(".", outcome.failed_file).c_str());
+      std::fprintf(stderr, "%s\n",
+                   botnim::host::printable(missing_file_note(".", outcome.failed_file)).c_str());
     if (const auto state = window.window_state_at_close(); state && state_file) {
       if (!write_window_state(*state_file, *state, &error))
-        std::fprintf(stderr, "botnim: the window's size is not remembered: %s\n", error.c_str());
+        say("the window's size is not remembered: " + error);
     }
     if (recorder) {
       recorder->finish();
       // The end screen belongs to the recording: written only beside one.
       if (recorder->complete() && write_end_screen(machine.screen())) {
-        std::fprintf(stderr, "botnim: recorded %zu keys to %s, the end screen to %s\n",
-                     recorder->keys_written(), shown_path(recording->target.keys).c_str(),
-                     shown_path(recording->target.end_screen).c_str());
+        say("recorded " + std::to_string(recorder->keys_written()) + " keys to " +
+            shown_path(recording->target.keys) + ", the end screen to " +
+            shown_path(recording->target.end_screen));
       } else if (recorder->complete() || recording->file->failure()) {
         if (status == 0) status = 1;
       } else {
-        std::fprintf(stderr, "botnim: %s; %s was left as it was\n",
-                     recording->file->started() ? "no key was pressed"
-                                                : "the game did not start: nothing was recorded",
-                     shown_path(recording->target.keys).c_str());
+        say(std::string(recording->file->started()
+                            ? "no key was pressed"
+                            : "the game did not start: nothing was recorded") +
+            "; " + shown_path(recording->target.keys) + " was left as it was");
       }
     }
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "botnim: %s\n", failure.what());
+    say(failure.what());
     status = 1;
   }
   SDL_Quit();

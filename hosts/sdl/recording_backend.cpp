@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "hosts/common/command_line.h"
 #include "hosts/common/key_script_writer.h"
 
 namespace botnim::sdl {
@@ -16,14 +17,16 @@ RecordingBackend::RecordingBackend(SdlBackend& window, host::RecordingFile& file
 
 void RecordingBackend::begin() {
   if (file_.started() || file_.failure()) return;
-  if (!file_.start()) std::fprintf(stderr, "botnim: %s\n", file_.failure()->c_str());
+  if (!file_.start())
+    std::fprintf(stderr, "botnim: %s\n", host::printable(*file_.failure()).c_str());
 }
 
 void RecordingBackend::append(const std::string& text, bool key) {
   if (text.empty() || file_.failure()) return;
   // Said once, when it happens; the game goes on, and the exit status
   // says the recording is incomplete.
-  if (!file_.append(text, key)) std::fprintf(stderr, "botnim: %s\n", file_.failure()->c_str());
+  if (!file_.append(text, key))
+    std::fprintf(stderr, "botnim: %s\n", host::printable(*file_.failure()).c_str());
 }
 
 void RecordingBackend::write_seed() {

@@ -30,6 +30,7 @@
 #include "hosts/web/script_limits.h"
 #include "hosts/web/web_backend.h"
 #include "machine/file_overlay.h"
+#include "machine/file_writer.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "machine/speaker_audio.h"
@@ -165,7 +166,7 @@ RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs)
   if (!end.restart) backend.present_now();
   if (the_player && !end.restart) the_player->set_end(machine.now());
   if (end.failure.empty() && !end.restart && scripted && write_outputs) {
-    std::ofstream("/run/trace.txt", std::ios::binary) << trace.str();
+    botnim::write_whole_file("/run/trace.txt", trace.str());
     botnim::write_speaker_wav("/run/run.wav", machine.speaker().signal(), machine.now());
     botnim::write_screen_png("/run/end.png", machine.screen());
   }

@@ -179,6 +179,13 @@ cannot_write 1 || fail "the failed recording was said $(grep -c "cannot write th
 kill -TERM "$game_pid"
 wt_wait_for_exit "$game_pid" 10
 [[ $status == 1 ]] || fail "the limited recording's game ended with status $status, not 1"
+# What the limit let through is whole lines, and replays.
+dir=$work/limited-replay
+wt_fast_game_dir "$dir"
+"$replay" --dir "$dir" --keys-file "$work/limited.keys" --trace "$dir/trace.txt" >/dev/null 2>"$dir/err" ||
+  fail "the limited recording does not replay: $(cat "$dir/err")"
+[[ $(tail -c1 "$work/limited.keys" | od -An -c | tr -d ' ') == '\n' ]] ||
+  fail "the limited recording ends in part of a line: $(tail -c 20 "$work/limited.keys")"
 
 # --- Bad --record paths: status 2, the reason, no window. ---------------------------
 game=$work/bad

@@ -3,7 +3,7 @@
 // fr and de (so the layout applies as it does for a player) reach the game
 // as the digits, '+' and '-' the docs name; keys with Ctrl are the
 // browser's; a scripted pad (navigator.getGamepads and gamepadconnected)
-// plays the menu, a whole game and Play again. What the game was given is
+// plays the menu, a whole game, Play again, a cancelled game and the quit. What the game was given is
 // read back from the program (botnim_keys_given), not from the page.
 //   node --test keys_and_pads_test.mjs   (settings: see lib/harness.mjs)
 import { test, before, after } from 'node:test';
@@ -139,7 +139,7 @@ function fakePad() {
 const A = 0, B = 1, X = 2, Y = 3, LB = 4, RB = 5, LT = 6, RT = 7, UP = 12, DOWN = 13, LEFT = 14,
   RIGHT = 15;
 
-test('a pad plays the menu, a whole game and Play again', async () => {
+test('a pad plays the menu, a whole game, Play again, a cancel and the quit', async () => {
   const { context, page } = await openMenu(fakePad);
   let expected = '';
   // Presses buttons together, lets go, and waits until the game has the key.
@@ -167,6 +167,16 @@ test('a pad plays the menu, a whole game and Play again', async () => {
   await tap([LB, DOWN], '7');
   await tap([LT], '-');
   await tap([RT], '+');
+  // Held, a button repeats as a held key does: after half a second, then
+  // ten times a second.
+  await page.evaluate(() => window.setPad(0, [13]));
+  await page.waitForTimeout(1100);
+  await page.evaluate(() => window.setPad(0, []));
+  await page.waitForTimeout(300);
+  const afterHold = await given(page);
+  const repeats = afterHold.slice(expected.length).trim().split(' ');
+  assert.ok(repeats.length >= 4 && repeats.every((k) => k === '3'), `held down gave: ${repeats}`);
+  expected = afterHold;
   // A second pad plays as well; the stick works as the D-pad. Player 1
   // takes row 1 after choosing the row again, Player 2 row 2, and Player 1
   // the last row and wins.
@@ -193,5 +203,17 @@ test('a pad plays the menu, a whole game and Play again', async () => {
   await page.waitForFunction(() => document.body.dataset.state === 'ended', null, { timeout: 20000 });
   await tap([A], null);
   await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 20000 });
+  // The new run: a game cancelled with B, the end screen left, the quit.
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('#said p'))
+    .some((p) => p.textContent.includes('Play Botling Nim')), null, { timeout: 30000 });
+  expected = '';
+  await page.evaluate(() => { document.getElementById('said').textContent = ''; });
+  await tap([A], 'ENTER');
+  await tap([B], 'ESC');
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('#said p'))
+    .some((p) => p.textContent.includes('Press Any Key')), null, { timeout: 60000 });
+  await tap([B], 'ESC');
+  await tap([B], 'ESC');
+  await page.waitForFunction(() => document.body.dataset.state === 'ended', null, { timeout: 20000 });
   await context.close();
 });

@@ -1,17 +1,20 @@
 #include "tools/replay/replay.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "hosts/common/game_file_target.h"
 #include "hosts/headless/headless_backend.h"
 #include "machine/file_error.h"
 #include "machine/file_overlay.h"
 #include "machine/file_writer.h"
+#include "machine/file_writer_stream.h"
 #include "machine/machine.h"
 #include "machine/png_file.h"
 #include "machine/speaker_audio.h"
@@ -69,8 +72,60 @@ std::optional<std::string> replay_refusal(const ReplayOptions& options) {
          " ms a WAV file can hold; shorten the key script or give --max-ms";
 }
 
+namespace {
+
+// Why an output cannot be written, asked before the run: one of the game's
+// files, or refused by the writer (its temporary file is made and removed
+// again). A device or a named pipe is not opened before its time, so that
+// a reader at the other end sees one writer only.
+std::optional<std::string> output_refusal(const char* option, const std::filesystem::path& path,
+                                          const std::filesystem::path& directory) {
+  if (const auto clash = host::game_file_named_by(path, directory, program_file_names()))
+    return std::string(option) + ": " + path.string() + " would be " + *clash +
+           "; give a path outside the game's files";
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+    return std::nullopt;
+  const FileWriter probe(path);
+  if (probe.error()) return probe.error()->message();
+  return std::nullopt;
+}
+
+}  // namespace
+
 ReplayResult run_replay(const ReplayOptions& options) {
   ReplayResult result;
+  // Every output is checked before the run, so that a run is never made
+  // (nor its sound kept) for an output that cannot be written.
+  const std::filesystem::path& dir = options.directory;
+  const auto refuse_early = [&](const char* option, const std::filesystem::path& path) {
+    if (const auto refused = output_refusal(option, path, dir)) result.errors.push_back(*refused);
+  };
+  if (options.png_file) refuse_early("--png", *options.png_file);
+  if (options.settings_out_file) refuse_early("--settings-out", *options.settings_out_file);
+  for (const auto& snapshot : options.snapshots) refuse_early("--snap", snapshot.second);
+  // The trace and the sound stream into their files as the run goes.
+  std::optional<FileWriter> trace_writer;
+  if (options.trace_file) {
+    const auto clash = host::game_file_named_by(*options.trace_file, dir, program_file_names());
+    if (clash) {
+      refuse_early("--trace", *options.trace_file);
+    } else {
+      trace_writer.emplace(*options.trace_file);
+      if (trace_writer->error()) {
+        result.errors.push_back(trace_writer->error()->message());
+        trace_writer.reset();
+      } else if (trace_writer->can_rewrite()) {
+        // Straight into its place: a run that dies still leaves what it
+        // did so far.
+        trace_writer->put_in_place();
+      }
+    }
+  }
+  if (options.wav_file && host::game_file_named_by(*options.wav_file, dir, program_file_names()))
+    refuse_early("--wav", *options.wav_file);
+  if (!result.errors.empty()) return result;
+
   ReplayBackend backend(options.keys, options.cga_available,
                         options.clock_seconds ? *options.clock_seconds : real_clock_seconds());
   if (options.max_ms) backend.set_time_limit_ms(*options.max_ms);
@@ -84,6 +139,10 @@ ReplayResult run_replay(const ReplayOptions& options) {
   std::optional<SpeakerWavStream> wav;
   if (options.wav_file) {
     wav.emplace(*options.wav_file, machine.speaker().signal());
+    if (const auto& failed = wav->open_error()) {
+      result.errors.push_back(failed->message());
+      return result;
+    }
     backend.stream_sound_to(&*wav);
   }
   MemoryFiles recorded_settings;
@@ -94,27 +153,22 @@ ReplayResult run_replay(const ReplayOptions& options) {
     machine.set_file_overlay(&recorded_settings);
   }
 
-  // The trace streams straight into its file, so that a run that dies still
-  // leaves what it did so far.
-  std::ofstream trace_file;
-  std::ostringstream trace_text;
-  if (options.trace_file) {
-    errno = 0;
-    trace_file.open(*options.trace_file, std::ios::binary | std::ios::trunc);
-    if (!trace_file)
-      result.errors.push_back(
-          system_file_error("write the trace", options.trace_file->string(), errno ? errno : EIO)
-              .message());
+  std::optional<FileWriterStreamBuffer> trace_buffer;
+  std::optional<std::ostream> trace_file;
+  if (trace_writer) {
+    trace_buffer.emplace(*trace_writer);
+    trace_file.emplace(&*trace_buffer);
   }
+  std::ostringstream trace_text;
   if (options.capture_trace)
     machine.set_trace(&trace_text);
-  else if (trace_file.is_open())
-    machine.set_trace(&trace_file);
+  else if (trace_file)
+    machine.set_trace(&*trace_file);
 
+  ProgramState last_state;
   {
     MachineScope scope(machine);
-    ProgramState own_state;
-    ProgramState& program = options.state ? *options.state : own_state;
+    ProgramState& program = options.state ? *options.state : last_state;
     program = ProgramState{};
     try {
       result.exit_status = run_botling_nim(program).exit_status;
@@ -127,18 +181,22 @@ ReplayResult run_replay(const ReplayOptions& options) {
     }
   }
 
+  // A script without recorded settings reads and writes the directory's
+  // CONFIG.BOT, as the game does; the game gives up on a failed save
+  // silently, and the replay says it.
+  if (const ProgramState& state = options.state ? *options.state : last_state;
+      state.settings_not_saved)
+    result.notes.push_back("the settings were not saved: " + state.settings_not_saved->message());
   result.terminal_output = backend.terminal_output();
   result.final_screen = machine.screen();
   result.virtual_ms = machine.now() / 1'000'000;
   if (options.capture_trace) {
     result.trace = trace_text.str();
-    if (trace_file.is_open()) trace_file << result.trace;
+    if (trace_file) *trace_file << result.trace;
   }
-  if (trace_file.is_open()) {
-    trace_file.close();
-    if (!trace_file)
-      result.errors.push_back("cannot write the trace " + options.trace_file->string() +
-                              ": the write failed");
+  if (trace_writer) {
+    trace_file->flush();
+    if (const auto failed = trace_writer->finish()) result.errors.push_back(failed->message());
   }
   for (const auto& message : backend.snapshot_errors()) result.errors.push_back(message);
   if (options.keys.settings) result.settings_at_end = recorded_settings.bytes(settings_file_name);

@@ -45,6 +45,7 @@ struct ReplayResult {
   std::string trace;                // when capture_trace was asked for
   std::int64_t virtual_ms = 0;      // virtual time at the end
   std::vector<std::string> errors;  // outputs that could not be written
+  std::vector<std::string> notes;   // said, without failing the run (settings not saved)
   // The settings file as the run left it, when the script named its
   // settings (held in memory): its bytes, or nullopt when there was none.
   std::optional<std::optional<std::vector<std::uint8_t>>> settings_at_end;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <vector>
 
 #include "hosts/common/command_line.h"
 #include "machine/file_reader.h"
@@ -18,12 +19,13 @@ bool parse_number(std::string_view text, Number low, Number high, Number& value)
   return number.has_value();
 }
 
-// A key script from a file: a regular file of at most 16 MiB. The reason
-// when it cannot be read.
-std::optional<FileError> read_text_file(const std::string& path, std::string& text) {
-  const FileBytes read = read_whole_file(path, FileKind::key_script);
+// A key script from a file: a regular file of at most 16 MiB, parsed where
+// it was read (a copy would double its size in memory). The reason when it
+// cannot be read.
+std::optional<FileError> read_text_file(const std::string& path, std::vector<std::uint8_t>& text) {
+  FileBytes read = read_whole_file(path, FileKind::key_script);
   if (!read.ok()) return read.error;
-  text.assign(read.bytes.begin(), read.bytes.end());
+  text = std::move(read.bytes);
   return std::nullopt;
 }
 
@@ -64,7 +66,8 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
                                                       std::string* error) {
   ReplayArguments parsed;
   ReplayOptions& options = parsed.options;
-  std::optional<std::string> script_text;
+  std::optional<std::string_view> script_text;
+  std::vector<std::uint8_t> script_file;
   auto fail = [&](std::string message) -> std::optional<ReplayArguments> {
     if (error) *error = std::move(message);
     return std::nullopt;
@@ -102,10 +105,16 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       if (arg == "--keys") {
         script_text = value;
       } else {
-        std::string text;
-        if (const auto failed = read_text_file(value, text))
+        if (const auto failed = read_text_file(value, script_file))
           return fail("--keys-file: " + failed->message());
-        script_text = std::move(text);
+        bool cut = false;
+        script_text = whole_recorded_lines(
+            std::string_view(reinterpret_cast<const char*>(script_file.data()), script_file.size()),
+            &cut);
+        if (cut)
+          parsed.notes.push_back("--keys-file: " + shown(value) +
+                                 " ends in part of a line (a recording cut short); "
+                                 "that line was left out");
       }
     } else if (arg == "--seed") {
       std::uint32_t seed = 0;

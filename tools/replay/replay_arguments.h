@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/replay/replay.h"
 
@@ -16,6 +17,8 @@ struct ReplayArguments {
   // --link BASE_URL: print the address that opens the game in the page at
   // BASE_URL, instead of running it.
   std::optional<std::string> link_base;
+  // Said once on stderr before the run, which goes on.
+  std::vector<std::string> notes;
 };
 
 // Parses the arguments after the program name. On an error returns nullopt

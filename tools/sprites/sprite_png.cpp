@@ -19,8 +19,17 @@ namespace {
 
 constexpr png_uint_32 largest_png_side = 16384;
 
+// The most bytes a decoded picture may take (RGB): a whole screen at eight
+// times its size, and some. A header is checked against it (and against the
+// picture's box) before anything is decoded.
+constexpr std::size_t largest_decoded_bytes = 24u << 20;
+
 struct ReadContext {
   char message[200] = "";
+  // The picture's box, when known: only it or a whole multiple of it is
+  // decoded at all.
+  const PictureFile* box = nullptr;
+  bool wrong_size = false;
 };
 
 void on_png_error(png_structp png, png_const_charp message) {
@@ -57,6 +66,24 @@ bool decode_png(std::FILE* file, DecodedPng& out, ReadContext& context) {
   png_read_info(png, info);
   out.width = png_get_image_width(png, info);
   out.height = png_get_image_height(png, info);
+  // The header's size decides before the pixels are decoded: a small file
+  // may declare a huge picture.
+  if (context.box) {
+    const auto box_width = static_cast<png_uint_32>(context.box->width);
+    const auto box_height = static_cast<png_uint_32>(context.box->height);
+    const png_uint_32 scale = out.width / box_width;
+    if (scale < 1 || out.width != box_width * scale || out.height != box_height * scale) {
+      context.wrong_size = true;
+      png_longjmp(png, 1);
+    }
+  }
+  if (static_cast<std::size_t>(out.width) * out.height * 3 > largest_decoded_bytes) {
+    std::snprintf(context.message, sizeof context.message,
+                  "%ux%u is larger than the %zu bytes a picture may take decoded",
+                  static_cast<unsigned>(out.width), static_cast<unsigned>(out.height),
+                  largest_decoded_bytes);
+    png_longjmp(png, 1);
+  }
   const int colour_type = png_get_color_type(png, info);
   out.indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
   if (out.indexed) {
@@ -157,7 +184,19 @@ void write_image_png(const ImageBuffer& image, const std::filesystem::path& path
     throw ToolError(path.string() + ": " + error);
 }
 
-ColourPicture read_png_colours(const std::filesystem::path& path, int palette) {
+namespace {
+
+ToolError wrong_size(const std::filesystem::path& in, const PictureFile& file, png_uint_32 width,
+                     png_uint_32 height) {
+  return ToolError(in.string() + ": " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is not the " + std::to_string(file.width) + "x" + std::to_string(file.height) +
+                   " of " + file.name + " nor a whole multiple of it");
+}
+
+}  // namespace
+
+ColourPicture read_png_colours(const std::filesystem::path& path, int palette,
+                               const PictureFile* box) {
   FileBytes read = read_whole_file(path, FileKind::picture);
   if (!read.ok()) throw ToolError(read.error->message());
   // libpng reads from a stream; the bytes read are one.
@@ -166,8 +205,10 @@ ColourPicture read_png_colours(const std::filesystem::path& path, int palette) {
   if (!file) throw ToolError(path.string() + ": not a readable PNG (empty)");
   DecodedPng decoded;
   ReadContext context;
+  context.box = box;
   const bool ok = decode_png(file, decoded, context);
   std::fclose(file);
+  if (!ok && context.wrong_size) throw wrong_size(path, *box, decoded.width, decoded.height);
   if (!ok)
     throw ToolError(path.string() + ": not a readable PNG" +
                     (context.message[0] ? std::string(" (") + context.message + ")" : ""));
@@ -221,13 +262,8 @@ ColourPicture read_png_colours(const std::filesystem::path& path, int palette) {
 void import_png(const std::filesystem::path& in, const std::filesystem::path& out, int palette) {
   const PictureFile file = picture_named_by(out);
   const bool as_source = out.extension() == ".txt";
-  const ColourPicture picture = read_png_colours(in, palette);
+  const ColourPicture picture = read_png_colours(in, palette, &file);
   const int scale = picture.width / file.width;
-  if (scale < 1 || picture.width != file.width * scale || picture.height != file.height * scale)
-    throw ToolError(in.string() + ": " + std::to_string(picture.width) + "x" +
-                    std::to_string(picture.height) + " is not the " + std::to_string(file.width) +
-                    "x" + std::to_string(file.height) + " of " + file.name +
-                    " nor a whole multiple of it");
   auto colour_at = [&](int x, int y) {
     return picture.colours[static_cast<std::size_t>(y * picture.width + x)];
   };

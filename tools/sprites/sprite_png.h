@@ -7,6 +7,7 @@
 
 #include "machine/cga_screen.h"
 #include "machine/image_buffer.h"
+#include "tools/sprites/picture_files.h"
 
 namespace botnim::sprites {
 
@@ -36,7 +37,10 @@ struct ColourPicture {
 
 // Reads a PNG: an indexed one by palette entry (0-3), any other by matching
 // its RGB against the colours of `palette`. Throws ToolError.
-ColourPicture read_png_colours(const std::filesystem::path& path, int palette);
+// With `box`, a PNG whose header gives another size than the box or a
+// whole multiple of it is refused before it is decoded.
+ColourPicture read_png_colours(const std::filesystem::path& path, int palette,
+                               const PictureFile* box = nullptr);
 
 // Reads `in` (a PNG of the picture's box, or of a whole multiple of it, as
 // `png --scale` writes) and writes `out`, an image file (.BIN) or a picture
