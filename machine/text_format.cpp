@@ -66,9 +66,15 @@ std::string shown_text(std::string_view text) {
   constexpr std::size_t longest = 40;
   static constexpr char digits[] = "0123456789abcdef";
   std::string shown;
-  for (const char c : text.substr(0, longest)) {
+  // The bound is on what is shown, an escaped byte counting its four
+  // characters: forty bytes written out would be a message of 160.
+  std::size_t taken = 0;
+  for (; taken < text.size(); ++taken) {
+    const char c = text[taken];
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= ' ' && byte <= '~' && c != '\\') {
+    const bool plain = byte >= ' ' && byte <= '~' && c != '\\';
+    if (shown.size() + (plain ? 1 : 4) > longest) break;
+    if (plain) {
       shown += c;
     } else {
       shown += "\\x";
@@ -76,7 +82,7 @@ std::string shown_text(std::string_view text) {
       shown += digits[byte & 15];
     }
   }
-  if (text.size() > longest) shown += "... (" + std::to_string(text.size()) + " characters)";
+  if (taken < text.size()) shown += "... (" + std::to_string(text.size()) + " characters)";
   return shown;
 }
 

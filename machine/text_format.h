@@ -21,8 +21,8 @@ std::string quote_for_trace(std::string_view chars);
 
 // Text from outside (an argument, a script's token) as a message shows it:
 // printable ASCII as itself, every other byte and `\` as \xnn, so a message
-// stays one line and sends a terminal no control sequence; cut after 40
-// bytes, with the whole length said.
+// stays one line and sends a terminal no control sequence; cut to at most
+// 40 characters shown, with the whole length said.
 std::string shown_text(std::string_view text);
 
 // Names as DOS compared them: ASCII letters without regard to case.

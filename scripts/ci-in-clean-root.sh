@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the project's CI (`CI=true bash .ci/run`) as root in a pristine
 # Debian 12 root, the way a fresh CI machine meets it: a minimal bookworm
-# made by debootstrap, nothing installed but what the scripts install
-# themselves, a clone of the committed tree (HEAD of this checkout, or the
-# revision given) in /src. /proc, /sys and /dev are bind-mounted; the
+# made by debootstrap with the release's updates and security updates
+# listed, nothing installed but what the scripts install themselves, a
+# clone of the committed tree (HEAD of this checkout, or the revision
+# given) in /src. /proc, /sys and /dev are bind-mounted; the
 # network is the host's. The root is removed afterwards unless KEEP_ROOT=1;
 # its output is in the log printed at the end.
 #
@@ -39,7 +40,15 @@ fi
 mirror=${mirror:-http://deb.debian.org/debian}
 mirror=${mirror%/}
 
+security=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+  grep -oE 'https?://[^ ]*/debian-security/?' | head -n1 || true)
+security=${security:-http://deb.debian.org/debian-security}
+security=${security%/}
+
 root=$(mktemp -d "${CLEAN_ROOT_PARENT:-/var/tmp}/botnim-ci-root.XXXXXX")
+# mktemp makes it 0700: as the root's / it would keep every user but root
+# out of the whole system (the tests run programs as nobody).
+chmod 755 "$root"
 log=$root.log
 cleanup() {
   local m
@@ -70,6 +79,13 @@ else
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 755 "$root/usr/sbin/policy-rc.d"
 fi
+# A Debian 12 machine gets its updates: debootstrap lists only the release
+# itself, whose firefox-esr, for one, is a year older than a machine has.
+cat >"$root/etc/apt/sources.list" <<SOURCES
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb $security bookworm-security main
+SOURCES
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The host's network may reach the outside through a proxy of its own
 # authority: the root trusts what the host adds to Debian's list (taken in

@@ -68,6 +68,12 @@ TEST(TextFormat, ShownTextIsOnePrintableLineOfBoundedLength) {
   EXPECT_EQ(shown_text("a\\b\n\x1b[2J\xe9"), "a\\x5cb\\x0a\\x1b[2J\\xe9");
   EXPECT_EQ(shown_text(std::string(40, 'x')), std::string(40, 'x'));
   EXPECT_EQ(shown_text(std::string(41, 'x')), std::string(40, 'x') + "... (41 characters)");
+  // Written-out bytes count as what they show: forty of them are cut to ten.
+  std::string ten_shown;
+  for (int i = 0; i < 10; ++i) ten_shown += "\\x9b";
+  EXPECT_EQ(shown_text(std::string(40, '\x9b')), ten_shown + "... (40 characters)");
+  EXPECT_EQ(shown_text(std::string(39, 'x') + "\x1b"),
+            std::string(39, 'x') + "... (40 characters)");
 }
 
 TEST(TextFormat, NamesCompareWithoutRegardToAsciiCase) {
