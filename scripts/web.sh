@@ -123,7 +123,7 @@ case "$mode" in
     # alone. An engine that is not installed is skipped, its reason printed
     # with each case.
     export BOTNIM_SITE="$web/site" BOTNIM_NATIVE="$native"
-    node --test --test-concurrency=6 web_test.mjs program_test.mjs headed_test.mjs \
+    node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs \
       player_chromium_test.mjs player_firefox_test.mjs player_webkit_test.mjs axe_test.mjs \
       site_test.mjs key_table_test.mjs docs_figures_test.mjs keys_and_pads_test.mjs replay_test.mjs \
       replay_window_test.mjs

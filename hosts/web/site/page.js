@@ -50,8 +50,11 @@
 
   function setState(state) { body.dataset.state = state; }
 
+  // A note that stays true (the settings are not kept) stays with any
+  // message shown after it, so the one does not hide the other.
+  let standingNote = null;
   function show(text, kind) {
-    message.textContent = text;
+    message.textContent = standingNote && text !== standingNote ? `${text}\n${standingNote}` : text;
     message.className = kind || '';
     message.hidden = false;
   }
@@ -190,8 +193,9 @@
       }
       audioContext = new AudioContextType({ sampleRate: SAMPLE_RATE });
       audioContext.addEventListener('statechange', () => {
-        if (audioContext.state === 'running' && soundNote && message.textContent === soundNote) {
-          message.hidden = true;
+        if (audioContext.state === 'running' && soundNote && message.textContent.startsWith(soundNote)) {
+          if (standingNote) show(standingNote, 'note');
+          else message.hidden = true;
           soundNote = null;
         }
       });
@@ -285,14 +289,26 @@
   }
 
   // Writes to localStorage; when the browser refuses (storage full or
-  // turned off) the player is told once that nothing is kept.
-  let storageNoted = false;
+  // turned off, site data blocked) the player is told once that nothing is
+  // kept, and the note stays.
+  function noteNotKept(why) {
+    if (standingNote) return;
+    standingNote = `Settings are not kept: the browser refused to store them (${why}).`;
+    show(standingNote, 'note');
+  }
   function keep(key, value) {
     try {
       localStorage.setItem(key, value);
     } catch (error) {
-      if (!storageNoted) show('Settings are not kept: the browser refused to store them (' + error.name + ').', 'note');
-      storageNoted = true;
+      noteNotKept(error.name);
+    }
+  }
+  // Said at the start when the browser blocks the site's storage outright.
+  function checkStorage() {
+    try {
+      localStorage.getItem(SETTINGS_KEY);
+    } catch (error) {
+      noteNotKept(error.name);
     }
   }
 
@@ -323,12 +339,31 @@
     keep(SETTINGS_KEY, Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(''));
   }
 
+  // The settings this page's run started from, or last stored. Another tab
+  // may have stored its own since: only the values this page changed (each
+  // a 16-bit word of CONFIG.BOT) are written over what is stored, so two
+  // tabs keep each other's changes instead of the last one undoing the
+  // other's.
+  let settingsBase = null;
+  function storeChangedSettings(bytes) {
+    const stored = storedSettings();
+    let merged = Uint8Array.from(bytes);
+    if (settingsBase && stored && stored.length === bytes.length && settingsBase.length === bytes.length) {
+      for (let i = 0; i + 1 < bytes.length; i += 2) {
+        const changed = bytes[i] !== settingsBase[i] || bytes[i + 1] !== settingsBase[i + 1];
+        if (!changed) merged.set(stored.subarray(i, i + 2), i);
+      }
+    }
+    storeSettings(merged);
+    settingsBase = Uint8Array.from(bytes);
+  }
+
   // What a quit would save, taken from the running program.
   function saveLiveSettings() {
     if (scripted || body.dataset.state !== 'running' || !Module._botnim_live_settings) return;
     const size = Module._botnim_settings_size();
     const at = Module._malloc(size);
-    if (Module._botnim_live_settings(at)) storeSettings(HEAPU8.slice(at, at + size));
+    if (Module._botnim_live_settings(at)) storeChangedSettings(HEAPU8.slice(at, at + size));
     Module._free(at);
   }
 
@@ -625,7 +660,7 @@
       readOut();
       if (speaker) speaker.send('stop');
       if (!wasScripted) {
-        try { storeSettings(FS.readFile('/game/CONFIG.BOT')); } catch (error) { /* none written */ }
+        try { storeChangedSettings(FS.readFile('/game/CONFIG.BOT')); } catch (error) { /* none written */ }
       }
       setState('ended');
       offerPlayAgain(wasScripted ? 'The scripted run has finished.' : 'Botling Nim has ended.');
@@ -668,6 +703,7 @@
     scripted = false;
     const settings = storedSettings() || shippedSettings;
     if (settings) FS.writeFile('/game/CONFIG.BOT', settings);
+    settingsBase = settings;
     setGameKeys(true);
     setState('running');
     canvas.focus();
@@ -716,6 +752,8 @@
       try { shippedSettings = FS.readFile('/game/CONFIG.BOT'); } catch (error) { /* none shipped */ }
       const settings = scripted ? null : storedSettings();
       if (settings) FS.writeFile('/game/CONFIG.BOT', settings);
+      settingsBase = settings || shippedSettings;
+      if (!scripted) checkStorage();
       setState('running');
     },
     onAbort(what) { fail('Botling Nim stopped: ' + what); },

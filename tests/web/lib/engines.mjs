@@ -104,10 +104,11 @@ export function comboKeys(combo) {
 
 // ---- Chromium and Firefox: puppeteer-core ----
 class PuppeteerPage {
-  constructor(engine, context, page) {
+  constructor(engine, context, page, ownsContext = true) {
     this.engine = engine;
     this.context = context;
     this.page = page;
+    this.ownsContext = ownsContext;
     this.seen = [];
     page.on('pageerror', (error) => this.seen.push(`error: ${error.message}` +
       ` (${String(error.stack || '').split('\n').find((line) => line.includes(':')) || 'no stack'})`));
@@ -151,7 +152,17 @@ class PuppeteerPage {
     };
   }
   problems() { return this.seen.slice(); }
-  async close() { await this.context.close(); }
+  // Another tab of the same browser context (the same storage), in front.
+  async newTab() {
+    const page = await this.context.newPage();
+    await page.setViewport(this.page.viewport());
+    await page.bringToFront();
+    return new PuppeteerPage(this.engine, this.context, page, false);
+  }
+  async close() {
+    if (this.ownsContext) await this.context.close();
+    else await this.page.close();
+  }
 }
 
 class PuppeteerEngine {
@@ -224,8 +235,10 @@ class WebKitPage {
       press: (combo) => inside(() => this.session.press(comboKeys(combo))),
     };
   }
-  // The MiniBrowser has one page a window, always shown.
+  // The MiniBrowser has one page a window, always shown, and each session
+  // its own storage.
   async coverWithTab() { return null; }
+  async newTab() { return null; }
   // Classic WebDriver reports no page events; an uncaught error still ends
   // the page in its `error` state, which the tests look at.
   problems() { return []; }

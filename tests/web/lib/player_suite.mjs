@@ -65,6 +65,8 @@ export async function playGame(page) {
 // What an engine cannot do, by case: the reason is printed as the skip.
 const CANNOT = {
   webkit: {
+    'two tabs keep each other\'s settings':
+      'WebKitWebDriver gives each page a session of its own, with storage of its own',
     'shown again after it was hidden, the page plays its sound':
       'the MiniBrowser shows one page a window and WebKitWebDriver cannot hide it',
   },
@@ -371,5 +373,67 @@ export function playerSuite(engineName) {
     }, before, 10000, 'the shots played');
     assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true,
       'a note about the sound is showing');
+  });
+  playerCase('with site data blocked, the note that settings are not kept stays beside the end message', async (page) => {
+    // As a browser that blocks the site's storage: localStorage throws.
+    const copy = siteWithScript(scratch, `Object.defineProperty(window, 'localStorage', { configurable: true,
+  get() { throw new DOMException('The operation is insecure.', 'SecurityError'); } });
+`);
+    const own = await startServer(copy);
+    try {
+      await page.goto(`${own.origin}/index.html`);
+      await waitForState(page, 'running');
+      await waitForLine(page, 'Play Botling Nim');
+      const note = 'Settings are not kept: the browser refused to store them (SecurityError).';
+      assert.equal(await page.evaluate(() => document.getElementById('message').textContent), note);
+      await page.press('6');
+      await waitForLine(page, 'Set palette:  Number 3');
+      await page.press('2');  // quit: the program stores its settings
+      await waitForState(page, 'ended');
+      const shown = await page.evaluate(() => {
+        const m = document.getElementById('message');
+        return { text: m.textContent, hidden: m.hidden };
+      });
+      assert.deepEqual(shown, { text: `Botling Nim has ended.\n${note}`, hidden: false });
+    } finally {
+      await own.stop();
+    }
+  });
+
+  playerCase('two tabs keep each other\'s settings', async (page) => {
+    const stored = (p) => p.evaluate(() => localStorage.getItem('botling-nim/CONFIG.BOT'));
+    // Each 16-bit word of CONFIG.BOT as hex: speed, palette, speed marker.
+    const words = (hex) => hex.match(/..../g);
+    await openGame(page);
+    const other = await page.newTab();
+    try {
+      await openGame(other);
+      await page.bringToFront();
+      // This tab changes the palette; hidden, it stores that.
+      await page.press('6');
+      await waitForLine(page, 'Set palette:  Number 3');
+      await other.bringToFront();
+      await waitFor(page, () => document.visibilityState === 'hidden', null, 5000, 'the first tab hidden');
+      const first = await waitFor(page, () => localStorage.getItem('botling-nim/CONFIG.BOT'), null, 5000);
+      // The other, started before that, changes the speed; hidden, it
+      // stores its change and leaves the palette as the first tab made it.
+      await other.press('+');
+      await waitForLine(other, 'Faster');
+      await page.bringToFront();
+      await waitFor(other, () => document.visibilityState === 'hidden', null, 5000, 'the second tab hidden');
+      const second = await waitFor(page, (before) => {
+        const now = localStorage.getItem('botling-nim/CONFIG.BOT');
+        return now !== before && now;
+      }, first, 5000, 'the second tab\'s settings stored');
+      assert.equal(words(second)[1], words(first)[1], `the palette was undone (${first} then ${second})`);
+      assert.notEqual(words(second)[0], words(first)[0], `the speed was not stored (${first} then ${second})`);
+      assert.equal(await stored(other), second);
+    } finally {
+      await other.close();
+    }
+    // A new visit has both.
+    await page.reload();
+    await waitForState(page, 'running');
+    await waitForLine(page, 'Set palette:  Number 3');
   });
 }
