@@ -260,6 +260,7 @@
     fillingWindow = fill;
     gameArea.classList.toggle('filling', fill);
     document.documentElement.classList.toggle('filling', fill);
+    fitScreen();
   }
   function toggleFullScreen() {
     if (fillingWindow) {
@@ -276,6 +277,42 @@
       }
     }
   }
+
+  // ---- Whole screen pixels where there is room ----
+  // The layout gives the screen a 4:3 box. Where a picture of whole device
+  // pixels fits in it, each game pixel A device pixels wide and B tall with
+  // B/A within an eighth of a CGA pixel's 1.2 (3x4, 4x5, 5x6...), and it is
+  // nearly as large (85 % of the box's width at least), the screen is shown
+  // at that size, on whole device pixels, black around it; otherwise it
+  // fills the box at 4:3, each column 2 or 3 device pixels wide.
+  const stage = document.getElementById('stage');
+  const PIXEL_HEIGHT = 1.2;
+  function wholePixelScale(width, height) {
+    let best = null;
+    for (let a = 1; a * 320 <= width; ++a) {
+      for (let b = 1; b * 200 <= height; ++b) {
+        if (Math.abs(b / a - PIXEL_HEIGHT) / PIXEL_HEIGHT > 0.125) continue;
+        if (!best || a * b > best.a * best.b) best = { a, b };
+      }
+    }
+    return best && best.a * 320 >= 0.85 * Math.min(width, height * 4 / 3) ? best : null;
+  }
+  function fitScreen() {
+    const box = stage.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const scale = wholePixelScale(Math.floor(box.width * ratio), Math.floor(box.height * ratio));
+    canvas.style.width = scale ? `${(scale.a * 320) / ratio}px` : '';
+    canvas.style.height = scale ? `${(scale.b * 200) / ratio}px` : '';
+    canvas.style.transform = '';
+    if (!scale) return;
+    // Centred in the box, the screen may start between two device pixels.
+    const at = canvas.getBoundingClientRect();
+    const shift = (v) => (Math.round(v * ratio) - v * ratio) / ratio;
+    canvas.style.transform = `translate(${shift(at.left)}px, ${shift(at.top)}px)`;
+  }
+  window.addEventListener('resize', fitScreen);
+  document.addEventListener('fullscreenchange', fitScreen);
+  fitScreen();
 
   // ---- Settings: CONFIG.BOT's bytes in localStorage, as hex ----
   function storedSettings() {

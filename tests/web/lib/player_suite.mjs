@@ -12,7 +12,7 @@ import { pathToFileURL } from 'node:url';
 import { createServer } from 'node:http';
 import { missingEngine, openWorld, readAloud, siteWithScript, waitFor, waitForLine, waitForState }
   from './engines.mjs';
-import { native, site, startServer } from './harness.mjs';
+import { decodePng, native, site, startServer } from './harness.mjs';
 
 const oneFile = join(site, '../botling-nim.html');
 
@@ -436,4 +436,38 @@ export function playerSuite(engineName) {
     await waitForState(page, 'running');
     await waitForLine(page, 'Set palette:  Number 3');
   });
+  playerCase('at 1280x1024 each game pixel is 3x4 screen pixels; where no whole size fits, 4:3', async (page) => {
+    await openGame(page);
+    const placed = () => page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height, ratio: devicePixelRatio };
+    });
+    const rect = await placed();
+    assert.deepEqual([rect.width, rect.height, rect.ratio], [960, 800, 1], JSON.stringify(rect));
+    assert.ok(Number.isInteger(rect.x) && Number.isInteger(rect.y), JSON.stringify(rect));
+    // What the browser shows: every 3x4 block of the screen is one colour.
+    const shot = decodePng(await page.screenshot());
+    let mixed = 0;
+    for (let gy = 0; gy < 200; ++gy) {
+      for (let gx = 0; gx < 320; ++gx) {
+        const at = (x, y) => ((rect.y + gy * 4 + y) * shot.width + rect.x + gx * 3 + x) * shot.channels;
+        const first = at(0, 0);
+        for (let y = 0; y < 4; ++y) {
+          for (let x = 0; x < 3; ++x) {
+            const i = at(x, y);
+            if (shot.pixels[i] !== shot.pixels[first] || shot.pixels[i + 1] !== shot.pixels[first + 1] ||
+                shot.pixels[i + 2] !== shot.pixels[first + 2]) ++mixed;
+          }
+        }
+      }
+    }
+    assert.equal(mixed, 0, `${mixed} screen pixels differ from their game pixel's block`);
+    // Smaller, no whole size comes near the room there is: 4:3 as before.
+    await page.evaluate(() => { document.getElementById('stage').style.maxWidth = '700px'; window.dispatchEvent(new Event('resize')); });
+    const small = await waitFor(page, () => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return r.width <= 700 && { width: r.width, height: r.height };
+    }, null, 5000, 'the screen in a smaller box');
+    assert.ok(Math.abs(small.width / small.height - 4 / 3) < 0.01, JSON.stringify(small));
+  }, { viewport: { width: 1280, height: 1024 } });
 }
