@@ -258,7 +258,10 @@ TEST(SpritePngLimits, AHugePictureIsRefusedByItsHeaderBeforeItIsDecoded) {
       }
       rusage usage{};
       ::getrusage(RUSAGE_SELF, &usage);
+      // (A sanitizer's shadow memory alone passes the bound.)
+#ifndef __SANITIZE_ADDRESS__
       if (code == 0 && usage.ru_maxrss > 64 * 1024) code = 12;  // KB
+#endif
       ::_exit(code);
     }
     int status = 0;

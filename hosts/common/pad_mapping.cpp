@@ -65,13 +65,13 @@ std::optional<PadButton> stick_direction(double x, double y, std::optional<PadBu
 }
 
 const std::array<PadLegendLine, 7> pad_legend = {{
-    {"D-pad (or left stick) up, right, down, left", "1, 2, 3, 4"},
+    {"D-pad or left stick up, right, down, left", "1, 2, 3, 4"},
     {"the same with a shoulder button held", "5, 6, 7"},
-    {"A (bottom face button), Start", "Enter"},
-    {"B (right face button), Back", "ESC"},
-    {"X (left face button)", "Space"},
-    {"Y (top face button)", "F1, help"},
-    {"left trigger, right trigger", "-, + (slower, faster)"},
+    {"A (bottom), Start", "Enter"},
+    {"B (right), Back", "ESC"},
+    {"X (left)", "Space"},
+    {"Y (top)", "F1 (help)"},
+    {"left, right trigger", "-, + (slower, faster)"},
 }};
 
 }  // namespace botnim::host

@@ -61,7 +61,7 @@ inline constexpr int pad_key_id(int pad, PadButton button) {
 }
 
 // The mapping as the hosts show it to the player (the window's --help, the
-// page's legend, the docs), one line per button.
+// page's legend), one line per button or group of buttons.
 struct PadLegendLine {
   std::string_view buttons;
   std::string_view gives;

@@ -25,6 +25,7 @@
 
 #include "hosts/common/game_link.h"
 #include "hosts/common/key_script.h"
+#include "hosts/common/pad_mapping.h"
 #include "hosts/web/read_aloud.h"
 #include "hosts/web/replay_player.h"
 #include "hosts/web/script_limits.h"
@@ -264,6 +265,20 @@ EMSCRIPTEN_KEEPALIVE void botnim_pad(int pad, int buttons, double left_trigger,
                                  .right_trigger = right_trigger,
                                  .stick_x = stick_x,
                                  .stick_y = stick_y});
+}
+
+// The pad mapping as the page's legend shows it, "buttons: keys" one after
+// another (static text).
+EMSCRIPTEN_KEEPALIVE const char* botnim_pad_legend() {
+  static const std::string legend = [] {
+    std::string text;
+    for (const botnim::host::PadLegendLine& line : botnim::host::pad_legend) {
+      if (!text.empty()) text += " \u00b7 ";
+      text += std::string(line.buttons) + ": " + std::string(line.gives);
+    }
+    return text;
+  }();
+  return legend.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void botnim_pad_gone(int pad) {

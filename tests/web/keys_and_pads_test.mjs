@@ -141,6 +141,10 @@ const A = 0, B = 1, X = 2, Y = 3, LB = 4, RB = 5, LT = 6, RT = 7, UP = 12, DOWN 
 
 test('a pad plays the menu, a whole game, Play again, a cancel and the quit', async () => {
   const { context, page } = await openMenu(fakePad);
+  // The legend shows the program's mapping.
+  const legend = await page.textContent('#pad-legend');
+  for (const part of ['D-pad', '1, 2, 3, 4', 'shoulder', '5, 6, 7', 'Enter', 'ESC', 'Space', 'F1'])
+    assert.ok(legend.includes(part), `the legend "${legend}" lacks ${part}`);
   let expected = '';
   // Presses buttons together, lets go, and waits until the game has the key.
   const tap = async (buttons, key, pad = 0) => {

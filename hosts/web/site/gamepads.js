@@ -62,5 +62,11 @@ window.botnimGamepads = (function () {
     schedule();
   }
 
-  return Object.freeze({ connect });
+  // The mapping in the legend, as the program has it.
+  function showLegend(text) {
+    const legend = document.getElementById('pad-legend');
+    if (legend && text) legend.textContent = `Pad: ${text}.`;
+  }
+
+  return Object.freeze({ connect, showLegend });
 })();

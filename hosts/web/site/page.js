@@ -787,6 +787,7 @@
       // The player's settings replace the shipped ones (the game files are
       // in place by now).
       try { shippedSettings = FS.readFile('/game/CONFIG.BOT'); } catch (error) { /* none shipped */ }
+      if (Module._botnim_pad_legend) botnimGamepads.showLegend(Module.UTF8ToString(Module._botnim_pad_legend()));
       const settings = scripted ? null : storedSettings();
       if (settings) FS.writeFile('/game/CONFIG.BOT', settings);
       settingsBase = settings || shippedSettings;
