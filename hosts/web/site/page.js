@@ -312,6 +312,13 @@
   }
   window.addEventListener('resize', fitScreen);
   document.addEventListener('fullscreenchange', fitScreen);
+  // The box moves without the window changing too: a scroll bar coming or
+  // going, a message shown beside the screen.
+  if (window.ResizeObserver) {
+    const watcher = new ResizeObserver(() => fitScreen());
+    watcher.observe(stage);
+    watcher.observe(document.documentElement);
+  }
   fitScreen();
 
   // ---- Settings: CONFIG.BOT's bytes in localStorage, as hex ----
