@@ -83,12 +83,15 @@ export class WebDriverSession {
   // Runs `script` (a function body; `arguments[0]` is `arg`) in the page and
   // gives its value, awaiting a promise it returns.
   async execute(source, arg) {
+    // The answer comes back as JSON text: the driver's own serialising of
+    // an object now and then fails ("Could not parse script result").
     const script = `const done = arguments[arguments.length - 1];
       const arg = arguments[0];
       Promise.resolve().then(() => (${source})(arg)).then(
-        (value) => done({ value: value === undefined ? null : value }),
-        (error) => done({ error: String(error && error.stack || error) }));`;
-    const result = await this.command('POST', '/execute/async', { script, args: [arg ?? null] });
+        (value) => done(JSON.stringify({ value: value === undefined ? null : value })),
+        (error) => done(JSON.stringify({ error: String(error && error.stack || error) })));`;
+    const answer = await this.command('POST', '/execute/async', { script, args: [arg ?? null] });
+    const result = typeof answer === 'string' ? JSON.parse(answer) : null;
     if (result && 'error' in result) throw new Error(`in the page: ${result.error}`);
     return result ? result.value : null;
   }
