@@ -14,6 +14,7 @@ void Machine::spend(virtual_time::Nanoseconds duration) {
   if (duration <= 0) return;
   now_ += duration;
   backend_.time_advanced(*this);
+  if (time_listener_) time_listener_(*this);
 }
 
 void Machine::trace(std::string_view event) {

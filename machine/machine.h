@@ -6,10 +6,12 @@
 // keys, the wall clock, and what happens while virtual time passes.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "machine/cga_screen.h"
 #include "machine/image_buffer.h"
@@ -72,6 +74,12 @@ class Machine {
 
   virtual_time::Nanoseconds now() const { return now_; }
   void spend(virtual_time::Nanoseconds duration);
+  // Called after the backend each time virtual time advanced, for a host's
+  // part that follows the program's time without being its backend (the
+  // read-aloud); empty: nothing.
+  void set_time_listener(std::function<void(Machine&)> listener) {
+    time_listener_ = std::move(listener);
+  }
 
   // Where the program's files are (its current directory).
   void set_game_directory(std::filesystem::path directory) {
@@ -110,6 +118,7 @@ class Machine {
   RandomGenerator random_;
   SpeakerPorts speaker_;
   virtual_time::Nanoseconds now_ = 0;
+  std::function<void(Machine&)> time_listener_;
   std::filesystem::path game_directory_ = ".";
   std::ostream* trace_ = nullptr;
   FileOverlay* file_overlay_ = nullptr;

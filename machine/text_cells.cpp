@@ -13,10 +13,15 @@ const std::string blank_row(TextCells::columns, ' ');
 
 TextCells::TextCells() { cells_.fill(blank_row); }
 
+void TextCells::stamp(std::size_t index) {
+  changed_at_[index] = ++serial_;
+  if (cells_[index] == blank_row) blank_at_[index] = serial_;
+}
+
 void TextCells::set_row(std::size_t index, const std::string& text) {
   if (cells_[index] == text) return;
   cells_[index] = text;
-  changed_at_[index] = ++serial_;
+  stamp(index);
 }
 
 void TextCells::print(int row, int column, std::string_view text) {
@@ -29,7 +34,7 @@ void TextCells::print(int row, int column, std::string_view text) {
   const std::string_view placed = text.substr(0, count);
   if (std::string_view(line).substr(first, count) == placed) return;
   line.replace(first, count, placed);
-  changed_at_[static_cast<std::size_t>(row - 1)] = ++serial_;
+  stamp(static_cast<std::size_t>(row - 1));
 }
 
 void TextCells::cover(int x, int y, int width, int height) {
@@ -47,7 +52,7 @@ void TextCells::cover(int x, int y, int width, int height) {
     const auto end = line.begin() + end_column;
     if (std::all_of(begin, end, [](char c) { return c == ' '; })) continue;
     std::fill(begin, end, ' ');
-    changed_at_[index] = ++serial_;
+    stamp(index);
   }
   note_if_blank();
 }
@@ -71,6 +76,11 @@ const std::string& TextCells::row(int row) const {
 std::uint64_t TextCells::changed_at(int row) const {
   if (row < 1 || row > rows) return 0;
   return changed_at_[static_cast<std::size_t>(row - 1)];
+}
+
+std::uint64_t TextCells::blank_at(int row) const {
+  if (row < 1 || row > rows) return 0;
+  return blank_at_[static_cast<std::size_t>(row - 1)];
 }
 
 }  // namespace botnim

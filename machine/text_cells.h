@@ -33,6 +33,10 @@ class TextCells {
   // The serial of the latest change to a row (0: never changed), and of the
   // latest change anywhere.
   std::uint64_t changed_at(int row) const;
+  // The serial of the latest change that left a row blank (0: never): a
+  // reader that finds a row as it last read it can tell whether it was
+  // erased and printed again in between (the same move echoed twice).
+  std::uint64_t blank_at(int row) const;
   std::uint64_t last_change() const { return serial_; }
   // The serial of the latest change that left the whole grid blank (a
   // clear, a picture over the whole screen): where the current screen began.
@@ -42,6 +46,8 @@ class TextCells {
   void set_row(std::size_t index, const std::string& text);
   std::array<std::string, rows> cells_;
   std::array<std::uint64_t, rows> changed_at_{};
+  std::array<std::uint64_t, rows> blank_at_{};
+  void stamp(std::size_t index);
   void note_if_blank();
   std::uint64_t serial_ = 0;
   std::uint64_t screen_began_at_ = 0;

@@ -27,8 +27,9 @@ tool_packages=(
   libpng-dev
   console-setup-linux
 )
-# The window program on top: SDL2 (window, keyboard, audio).
-build_packages=("${tool_packages[@]}" libsdl2-dev)
+# The window program on top: SDL2 (window, keyboard, audio), and the
+# desktop's speech service with its client library (botnim --speak).
+build_packages=("${tool_packages[@]}" libsdl2-dev libspeechd-dev speech-dispatcher)
 deb_packages=(
   file dpkg-dev # cpack's package: its dependencies and checks
 )

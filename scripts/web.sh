@@ -126,7 +126,7 @@ case "$mode" in
     node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs \
       player_chromium_test.mjs player_firefox_test.mjs player_webkit_test.mjs axe_test.mjs \
       site_test.mjs key_table_test.mjs docs_figures_test.mjs keys_and_pads_test.mjs replay_test.mjs \
-      replay_window_test.mjs
+      replay_window_test.mjs share_headed_test.mjs
     exec node --test lighthouse_test.mjs
     ;;
 esac

@@ -18,7 +18,7 @@
 namespace botnim::host {
 namespace {
 
-KeyScript script_of(const std::string& text) {
+KeyScript parsed(const std::string& text) {
   KeyScriptError error;
   auto script = parse_key_script(text, &error);
   EXPECT_TRUE(script) << error.message();
@@ -73,13 +73,24 @@ TEST(GameLink, RandomRecordingsComeBackFromTheirLinks) {
   std::mt19937_64 random(20261221);
   for (int run = 0; run < 400; ++run) {
     const std::string recorded = key_recording_text(testing::random_recording(random, {}));
-    const KeyScript script = script_of(recorded);
+    const KeyScript script = parsed(recorded);
     const std::string text = link_of(script);
     std::string error;
     const auto back = decode_game_link(text, &error);
     ASSERT_TRUE(back) << error << "\n" << recorded;
     expect_same_game(*back, script, recorded);
     EXPECT_EQ(link_of(*back), text) << "one game, one link";
+  }
+}
+
+// A host that keeps its recording in memory (the page's Share) makes the
+// link the recording's text would make.
+TEST(GameLink, ARecordingInMemoryMakesTheLinkOfItsText) {
+  std::mt19937_64 random(20270103);
+  for (int run = 0; run < 400; ++run) {
+    const KeyRecording recording = testing::random_recording(random, {});
+    const std::string text = key_recording_text(recording);
+    EXPECT_EQ(link_of(script_of(recording)), link_of(parsed(text))) << text;
   }
 }
 
@@ -105,8 +116,8 @@ TEST(GameLink, LinksOfTheFirstVersionKeepTheirGames) {
     std::string error;
     const auto game = decode_game_link(held.link, &error);
     ASSERT_TRUE(game) << held.link << ": " << error;
-    expect_same_game(*game, script_of(held.script), held.link);
-    EXPECT_EQ(link_of(script_of(held.script)), held.link);
+    expect_same_game(*game, parsed(held.script), held.link);
+    EXPECT_EQ(link_of(parsed(held.script)), held.link);
   }
 }
 
@@ -201,7 +212,7 @@ TEST(GameLink, HostileTextsAreRefusedWithAReason) {
 
 // However a link is cut or a character of it changed, it opens no game.
 TEST(GameLink, NoCutOrChangedLinkOpensAGame) {
-  const std::string good = link_of(script_of(
+  const std::string good = link_of(parsed(
       "# seed 4294967295\nsettings:007d02001000\nwait:1200 4 wait:800 ENTER 2 3 wait:3000 1 7"));
   for (std::size_t length = 0; length < good.size(); ++length) {
     std::string error;

@@ -42,6 +42,10 @@ TEST(WindowOptions, EachOptionAndItsValue) {
   EXPECT_EQ(all->directory, std::filesystem::path("/tmp/g"));
   EXPECT_EQ(all->record_file, std::filesystem::path("game.keys"));
   EXPECT_EQ(parse({"--scale=16"}, &error)->scale, 16);
+  EXPECT_EQ(none->speak, std::nullopt);
+  EXPECT_EQ(parse({"--speak"}, &error)->speak, true);
+  EXPECT_EQ(parse({"--no-speak"}, &error)->speak, false);
+  EXPECT_EQ(parse({"--speak", "--speak"}, &error)->speak, true);
 }
 
 TEST(WindowOptions, BadOnesAreNamedInOneLine) {
@@ -59,6 +63,8 @@ TEST(WindowOptions, BadOnesAreNamedInOneLine) {
       {{"--dir"}, "--dir needs a value"},
       {{"--record="}, "--record needs a value"},
       {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--speak", "--no-speak"}, "give --speak or --no-speak, not both"},
+      {{"--speak=yes"}, "--speak takes no value"},
   };
   for (const Case& c : cases) {
     std::string error;

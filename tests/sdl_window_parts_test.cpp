@@ -1,6 +1,6 @@
 // The window's parts that need no display: where the picture goes in the
-// window, the size it opens at, screenshot names and when the display's
-// queue is read.
+// window, the size it opens at, screenshot names, when the display's queue
+// is read, the B key and whether a screen reader runs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +9,9 @@
 
 #include "hosts/sdl/event_reads.h"
 #include "hosts/sdl/letterbox.h"
+#include "hosts/sdl/screen_reader.h"
 #include "hosts/sdl/screenshot_name.h"
+#include "hosts/sdl/window_input.h"
 #include "hosts/sdl/window_size.h"
 
 namespace botnim::sdl {
@@ -92,6 +94,66 @@ TEST(SdlEventReads, ReadsWhenSomethingCameAndOtherwiseOnlyNowAndThen) {
   for (const Step& step : steps)
     EXPECT_EQ(reads.read_now(step.came, step.wall), step.read)
         << "at " << step.wall << " ns, something came: " << step.came;
+}
+
+// B is the window's: it asks for the board and never reaches the game,
+// unless Ctrl or Alt is held; by its place (a Cyrillic layout's И) or by
+// its letter (a layout that moves it).
+TEST(SdlWindowInput, BReadsTheBoardAndTheGameNeverSeesIt) {
+  struct Case {
+    const char* what;
+    SDL_Scancode place;
+    SDL_Keycode symbol;
+    Uint16 modifiers;
+    bool reads_board;
+  } cases[] = {
+      {"B", SDL_SCANCODE_B, SDLK_b, KMOD_NONE, true},
+      {"Shift+B", SDL_SCANCODE_B, SDLK_b, KMOD_LSHIFT, true},
+      {"B's place, another letter there", SDL_SCANCODE_B, 0x438, KMOD_NONE, true},
+      {"the letter b at another place", SDL_SCANCODE_N, SDLK_b, KMOD_NONE, true},
+      {"Ctrl+B", SDL_SCANCODE_B, SDLK_b, KMOD_LCTRL, false},
+      {"Alt+B", SDL_SCANCODE_B, SDLK_b, KMOD_LALT, false},
+      {"N", SDL_SCANCODE_N, SDLK_n, KMOD_NONE, false},
+  };
+  for (const Case& c : cases) {
+    WindowInput input;
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = c.place;
+    event.key.keysym.sym = c.symbol;
+    event.key.keysym.mod = c.modifiers;
+    input.handle(event, 0, 0);
+    EXPECT_EQ(input.take_requests().read_board, c.reads_board) << c.what;
+    // The text that follows the key types nothing when the window took it.
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = static_cast<char>(c.symbol < 128 ? c.symbol : 'x');
+    input.handle(text, 0, 0);
+    if (c.reads_board) {
+      EXPECT_FALSE(input.delivery().next_due()) << c.what;
+    }
+    if (c.symbol == SDLK_n) {
+      EXPECT_TRUE(input.delivery().next_due()) << c.what;
+    }
+  }
+}
+
+TEST(SdlScreenReader, OrcaOfThisUserInTheProcessTable) {
+  char name[] = "/tmp/botnim-proc-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::filesystem::path proc = name;
+  auto process = [&proc](const char* pid, const char* comm) {
+    std::filesystem::create_directories(proc / pid);
+    std::ofstream(proc / pid / "comm") << comm << '\n';
+  };
+  process("1", "systemd");
+  process("200", "orca-helper");
+  process("self", "orca");  // not a process number
+  EXPECT_FALSE(screen_reader_running(proc));
+  process("4711", "orca");
+  EXPECT_TRUE(screen_reader_running(proc));
+  EXPECT_FALSE(screen_reader_running(proc / "missing"));
+  std::filesystem::remove_all(proc);
 }
 
 }  // namespace

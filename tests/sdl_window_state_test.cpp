@@ -43,6 +43,13 @@ TEST(WindowStateText, WhatItMayHold) {
   EXPECT_EQ(parse_window_state(format_window_state(wide)), wide);
   EXPECT_EQ(parse_window_state(format_window_state({{16384, 16384}, true})),
             (WindowState{{16384, 16384}, true}));
+  // Reading aloud, once asked for; a file from before it reads as not.
+  const WindowState speaking{{960, 720}, false, true};
+  EXPECT_EQ(parse_window_state(format_window_state(speaking)), speaking);
+  EXPECT_NE(format_window_state(speaking).find("\nspeak yes\n"), std::string::npos);
+  EXPECT_EQ(format_window_state(wide).find("speak"), std::string::npos);
+  EXPECT_EQ(parse_window_state("size 960x720\nfullscreen no\nspeak no\n"),
+            (WindowState{{960, 720}, false, false}));
 }
 
 TEST(WindowStateText, AnythingElseIsIgnoredWhole) {
@@ -64,6 +71,8 @@ TEST(WindowStateText, AnythingElseIsIgnoredWhole) {
            "size 99999999999x720\nfullscreen no\n",    // beyond int
            "size  960x720\nfullscreen no\n",           // two spaces
            "size 960x720\nfullscreen no\nvolume 3\n",  // an unknown line
+           "size 960x720\nfullscreen no\nspeak loudly\n",
+           "size 960x720\nfullscreen no\nspeak yes\nspeak no\n",
            "size\nfullscreen no\n",
            "\x88\x13\x02\x00\x1c\x00",  // a CONFIG.BOT
        }) {

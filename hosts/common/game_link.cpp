@@ -132,6 +132,16 @@ const std::string cut_or_damaged = "the link is damaged or cut short";
 
 }  // namespace
 
+KeyScript script_of(const KeyRecording& recording) {
+  KeyScript script;
+  script.seed = recording.seed;
+  script.settings = recording.settings;
+  for (const RecordedKey& key : recording.keys)
+    script.keys.push_back({{key.codes.codes, key.codes.codes + key.codes.length}, key.wait_ms});
+  script.trailing_wait_ms = recording.trailing_wait_ms;
+  return script;
+}
+
 std::optional<std::string> encode_game_link(const KeyScript& script, std::string* error) {
   std::vector<std::uint8_t> payload;
   std::uint8_t flags = script.seed ? seed_known : 0;

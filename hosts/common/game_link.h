@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "hosts/common/key_script.h"
+#include "hosts/common/key_script_writer.h"
 
 namespace botnim::host {
 
@@ -39,6 +40,10 @@ inline constexpr std::string_view game_link_parameter = "game";
 // cannot be one (a key that is no PC key, settings longer than a record,
 // more keys than a link holds).
 std::optional<std::string> encode_game_link(const KeyScript& script, std::string* error);
+
+// The key script a recording replays as: its keys with their waits, its
+// seed, its settings read and its last wait.
+KeyScript script_of(const KeyRecording& recording);
 
 // The game a text holds; nullopt with a one-line reason in *error.
 std::optional<KeyScript> decode_game_link(std::string_view text, std::string* error);

@@ -16,12 +16,16 @@
 #include <vector>
 
 #include "hosts/common/command_line.h"
+#include "hosts/common/read_aloud_facts.h"
+#include "hosts/common/read_aloud_feed.h"
 #include "hosts/common/recording_file.h"
 #include "hosts/sdl/missing_file_note.h"
 #include "hosts/sdl/record_target.h"
 #include "hosts/sdl/recording_backend.h"
+#include "hosts/sdl/screen_reader.h"
 #include "hosts/sdl/sdl_backend.h"
 #include "hosts/sdl/shown_path.h"
+#include "hosts/sdl/speech_dispatcher.h"
 #include "hosts/sdl/window_options.h"
 #include "hosts/sdl/window_state.h"
 #include "hosts/sdl/x_connection_watch.h"
@@ -141,6 +145,23 @@ int main(int argc, char** argv) {
     botnim::MachineScope scope(machine);
     botnim::ProgramState program;
 
+    // Read aloud when asked now or last time, or when the player's screen
+    // reader runs; only what was asked is kept for next time.
+    const bool keep_speaking = options->speak.value_or(remembered && remembered->speak);
+    const bool speak = options->speak.value_or(keep_speaking || screen_reader_running());
+    std::unique_ptr<SpeechDispatcher> voice;
+    std::optional<botnim::host::ReadAloudFeed> read_aloud;
+    if (speak) voice = SpeechDispatcher::connect(&error);
+    if (speak && !voice)
+      std::fprintf(stderr, "botnim: no speech: %s; playing without it\n", error.c_str());
+    if (voice) {
+      read_aloud.emplace(
+          machine.text_cells(), [&program] { return botnim::host::read_aloud_facts(program); },
+          *voice);
+      machine.set_time_listener([&read_aloud](botnim::Machine& m) { read_aloud->look(m.now()); });
+      window.set_read_board([&read_aloud, &machine] { read_aloud->read_board(machine.now()); });
+    }
+
     // The end screen beside the recording: what the replay must draw.
     auto write_end_screen = [&](const botnim::CgaScreen& screen) -> bool {
       if (botnim::write_screen_png(recording->target.end_screen, screen, &error)) return true;
@@ -165,6 +186,8 @@ int main(int argc, char** argv) {
 
     const botnim::ProgramOutcome outcome = botnim::run_botling_nim(program);
     status = outcome.exit_status;
+    machine.set_time_listener({});
+    if (read_aloud) read_aloud->finish(machine.now());
     // The game gives up silently; the player is told once, here.
     if (program.settings_not_saved)
       say("the settings were not saved: " + program.settings_not_saved->message());
@@ -175,7 +198,8 @@ int main(int argc, char** argv) {
     if (outcome.startup == botnim::ProgramOutcome::Startup::files_missing)
       std::fprintf(stderr, "%s\n",
                    botnim::host::printable(missing_file_note(".", outcome.failed_file)).c_str());
-    if (const auto state = window.window_state_at_close(); state && state_file) {
+    if (auto state = window.window_state_at_close(); state && state_file) {
+      state->speak = keep_speaking;
       if (!write_window_state(*state_file, *state, &error))
         say("the window's size is not remembered: " + error);
     }

@@ -191,6 +191,7 @@ void SdlBackend::handle_event(const SDL_Event& event) {
   if (asked.quit) quit_requested_ = true;
   if (asked.pause_changed) show_title();
   if (asked.screenshot) take_screenshot();
+  if (asked.read_board && read_board_) read_board_();
   if (asked.toggle_full_screen) window_.toggle_full_screen();
   if (asked.redraw) {
     window_.redraw();

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,8 @@ class SdlBackend : public Backend, private host::PacingHost {
 
   // How the window opens and behaves (window_extras.h); before open_display.
   void set_extras(const WindowExtras& extras);
+  // What the B key does (the window's own key): read the board aloud.
+  void set_read_board(std::function<void()> read_board) { read_board_ = std::move(read_board); }
   // The keys the program was given so far, as a key script's keys.
   const KeyDelivery& key_delivery() const { return input_.delivery(); }
   // What the clock read when the program first asked (its seed).
@@ -93,6 +96,7 @@ class SdlBackend : public Backend, private host::PacingHost {
   std::optional<virtual_time::Nanoseconds> stop_at_;
   std::optional<std::uint32_t> clock_read_;
   WindowExtras extras_;
+  std::function<void()> read_board_;
   std::optional<WindowState> state_at_close_;
   TitleMessage title_message_;
   bool terminal_line_open_ = false;

@@ -96,7 +96,7 @@ void WindowInput::key_down(const SDL_KeyboardEvent& key, virtual_time::Nanosecon
   host::KeyDown down = key_down_from_sdl(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
   down.layout = layout_signs_from_sdl();
   const KeyAction action = host::translate_key_down(down);
-  const WindowKey own = window_key(key.keysym.scancode, key.keysym.sym);
+  const WindowKey own = window_key(key.keysym.scancode, key.keysym.sym, key.keysym.mod);
   if (paused_) {
     // Any key but a lone modifier resumes, and the game does not see it; a
     // screenshot can be taken without resuming.
@@ -118,6 +118,11 @@ void WindowInput::key_down(const SDL_KeyboardEvent& key, virtual_time::Nanosecon
   if (own == WindowKey::screenshot) {
     accept_text_ = false;
     requests_.screenshot = true;
+    return;
+  }
+  if (own == WindowKey::read_board) {
+    accept_text_ = false;
+    requests_.read_board = true;
     return;
   }
   switch (action.kind) {

@@ -25,6 +25,7 @@ struct WindowRequests {
   bool toggle_full_screen = false;  // Alt+Enter
   bool redraw = false;              // the window's picture was lost or resized
   bool pause_changed = false;       // paused, or resumed: the title says so
+  bool read_board = false;          // B: the board read aloud
 };
 
 class WindowInput {

@@ -22,10 +22,13 @@ std::string window_usage() {
          "  --record FILE          write every key to FILE as it is read, for\n"
          "                         botnim-replay --keys-file FILE; the end screen beside it\n"
          "  --pause-on-focus-loss  pause when the window loses the keyboard\n"
+         "  --speak                read the game aloud through speech-dispatcher (kept for\n"
+         "                         next time; also on while the Orca screen reader runs)\n"
+         "  --no-speak             do not read aloud (kept for next time)\n"
          "  --help                 this text\n"
          "  --version              the version\n"
          "Keys of the window: Alt+Enter full screen, F12 or Print Screen screenshot,\n"
-         "Pause pauses (any key resumes).\n"
+         "Pause pauses (any key resumes), B reads the board aloud.\n"
          "The digit row and the keypad give 1-9 and 0 on every layout, with Shift or\n"
          "without, Num Lock on or off; where the layout has no + or - without Shift,\n"
          "the two keys right of 0 give - and + (docs/window.md has them per layout).\n"
@@ -36,14 +39,8 @@ std::string window_usage() {
 std::optional<WindowOptions> parse_window_options(std::span<const std::string_view> args,
                                                   std::string* error) {
   static constexpr host::OptionSpec table[] = {
-      {"--help"},
-      {"--version"},
-      {"--fullscreen"},
-      {"--integer-scale"},
-      {"--pause-on-focus-loss"},
-      {"--dir", true},
-      {"--record", true},
-      {"--scale", true},
+      {"--help"},  {"--version"},  {"--fullscreen"}, {"--integer-scale"}, {"--pause-on-focus-loss"},
+      {"--speak"}, {"--no-speak"}, {"--dir", true},  {"--record", true},  {"--scale", true},
   };
   const auto given = host::split_options(args, table, error);
   if (!given) return std::nullopt;
@@ -59,6 +56,12 @@ std::optional<WindowOptions> parse_window_options(std::span<const std::string_vi
       options.integer_scale = true;
     } else if (name == "--pause-on-focus-loss") {
       options.pause_on_focus_loss = true;
+    } else if (name == "--speak" || name == "--no-speak") {
+      if (options.speak && *options.speak != (name == "--speak")) {
+        if (error) *error = "give --speak or --no-speak, not both";
+        return std::nullopt;
+      }
+      options.speak = name == "--speak";
     } else if (name == "--dir") {
       options.directory = value;
     } else if (name == "--record") {

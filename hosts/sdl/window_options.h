@@ -18,6 +18,10 @@ struct WindowOptions {
   std::optional<std::filesystem::path> directory;    // the game directory
   std::optional<std::filesystem::path> record_file;  // the key script written at the end
   bool pause_on_focus_loss = false;
+  // --speak (true) or --no-speak (false): read the game aloud through the
+  // desktop's speech service; kept with the window's state. Unset: as last
+  // time, or when a screen reader runs.
+  std::optional<bool> speak;
 };
 
 inline constexpr int largest_scale = 16;

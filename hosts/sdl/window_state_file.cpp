@@ -39,6 +39,7 @@ std::optional<std::filesystem::path> window_state_path(const char* xdg_config_ho
 std::optional<WindowState> parse_window_state(std::string_view text) {
   std::optional<WindowSize> size;
   std::optional<bool> full_screen;
+  std::optional<bool> speak;
   while (!text.empty()) {
     const auto end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -54,18 +55,20 @@ std::optional<WindowState> parse_window_state(std::string_view text) {
       if (!size) return std::nullopt;
     } else if (key == "fullscreen" && !full_screen && (value == "yes" || value == "no")) {
       full_screen = value == "yes";
+    } else if (key == "speak" && !speak && (value == "yes" || value == "no")) {
+      speak = value == "yes";
     } else {
       return std::nullopt;
     }
   }
   if (!size || !full_screen) return std::nullopt;
-  return WindowState{*size, *full_screen};
+  return WindowState{*size, *full_screen, speak.value_or(false)};
 }
 
 std::string format_window_state(const WindowState& state) {
   return "# Botling Nim's window when it was last closed\nsize " + std::to_string(state.size.w) +
          "x" + std::to_string(state.size.h) + "\nfullscreen " + (state.full_screen ? "yes" : "no") +
-         "\n";
+         "\n" + (state.speak ? "speak yes\n" : "");
 }
 
 std::optional<WindowState> read_window_state(const std::filesystem::path& file) {

@@ -2,15 +2,16 @@
 // The window as the player last left it, remembered per user in
 // $XDG_CONFIG_HOME/botling-nim/window (~/.config/botling-nim/window when
 // XDG_CONFIG_HOME is unset or not an absolute path): its size out of full
-// screen and whether it was in full screen. It is the window's own, never
+// screen, whether it was in full screen, and whether it read aloud. It is the window's own, never
 // part of CONFIG.BOT, which holds the game's settings alone.
 //
 // The file is text, e.g.
 //   # Botling Nim's window when it was last closed
 //   size 960x720
 //   fullscreen no
-// A file that is anything else (a line not of these, a size out of range, a
-// value twice or missing) is ignored as a whole.
+//   speak yes
+// (the last line only once --speak was given). A file that is anything else (a line not of these, a
+// size out of range, a value twice or missing) is ignored as a whole.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ namespace botnim::sdl {
 struct WindowState {
   WindowSize size;  // out of full screen
   bool full_screen = false;
+  bool speak = false;  // read aloud (--speak), until --no-speak
   bool operator==(const WindowState&) const = default;
 };
 

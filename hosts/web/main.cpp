@@ -26,7 +26,8 @@
 #include "hosts/common/game_link.h"
 #include "hosts/common/key_script.h"
 #include "hosts/common/pad_mapping.h"
-#include "hosts/web/read_aloud.h"
+#include "hosts/common/read_aloud_facts.h"
+#include "hosts/common/read_aloud_feed.h"
 #include "hosts/web/replay_player.h"
 #include "hosts/web/script_limits.h"
 #include "hosts/web/web_backend.h"
@@ -49,8 +50,7 @@ EM_JS(void, page_replay_timeline, (const double* key_ms, int count, double end_m
 });
 EM_JS(void, page_replay_ended, (), { botnimReplay.reachedEnd(); });
 EM_ASYNC_JS(void, page_replay_wait, (double ms), { await botnimPage.nap(ms); });
-EM_JS(void, page_say, (const char* key, const char* text),
-      { botnimPage.say(UTF8ToString(key), UTF8ToString(text)); });
+EM_JS(void, page_say, (const char* text), { botnimPage.say(UTF8ToString(text)); });
 // clang-format on
 
 namespace {
@@ -59,12 +59,18 @@ namespace {
 constexpr std::size_t longest_script = 8000;
 
 botnim::web::WebBackend* the_backend = nullptr;
-botnim::web::ReadAloud* the_read_aloud = nullptr;
+botnim::host::ReadAloudFeed* the_read_aloud = nullptr;
 // The running program, for the settings a quit would save (none in a
 // scripted run, which keeps the player's settings out of it).
 const botnim::ProgramState* the_program = nullptr;
 botnim::Machine* the_machine = nullptr;
 botnim::web::ReplayPlayer* the_player = nullptr;
+
+// The read-aloud's lines go to the page's live region as they are final.
+class LiveRegion : public botnim::host::SpeechSink {
+ public:
+  void speak(const botnim::host::SpokenLine& line) override { page_say(line.text.c_str()); }
+};
 
 struct Arguments {
   std::optional<std::string> keys;
@@ -118,6 +124,43 @@ std::optional<std::vector<std::uint8_t>> scripted_settings(const botnim::KeyScri
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// What the program's settings read returned, noted on the way (the game
+// directory's file is read as it is), for a link of the game.
+class SettingsReadNote : public botnim::FileOverlay {
+ public:
+  std::optional<ReadOutcome> read(std::string_view, std::span<std::uint8_t>) override {
+    return std::nullopt;
+  }
+  std::optional<WriteOutcome> write(std::string_view, std::span<const std::uint8_t>) override {
+    return std::nullopt;
+  }
+  void was_read(std::string_view name, bool opened, std::span<const std::uint8_t> bytes) override {
+    if (read_ || !botnim::same_ignoring_case(name, botnim::settings_file_name)) return;
+    read_ = botnim::ScriptSettings{.file_found = opened,
+                                   .bytes = std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  }
+  const std::optional<botnim::ScriptSettings>& settings() const { return read_; }
+
+ private:
+  std::optional<botnim::ScriptSettings> read_;
+};
+
+// The game of the page's run so far, or of its last run once it ended: what
+// "Share this game" makes a link of.
+std::optional<botnim::KeyScript> last_game;
+std::optional<botnim::ScriptSettings> last_settings;
+const SettingsReadNote* the_settings_note = nullptr;
+
+std::optional<botnim::KeyScript> game_to_share() {
+  std::optional<botnim::KeyScript> game = last_game;
+  if (the_backend) game = the_backend->game_so_far();
+  if (!game) return std::nullopt;
+  game->settings = last_settings;
+  if (the_settings_note && the_settings_note->settings())
+    game->settings = the_settings_note->settings();
+  return game;
+}
+
 struct RunEnd {
   int status = 0;
   std::string failure;   // what stopped the program, if it did not end
@@ -127,6 +170,7 @@ struct RunEnd {
 // One run of the program on the page.
 RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs) {
   const bool scripted = options.script.has_value();
+  const std::optional<botnim::KeyScript> options_script_copy = options.script;
   botnim::MemoryFiles settings_held;
   if (scripted) settings_held.hold(botnim::settings_file_name, scripted_settings(*options.script));
 
@@ -141,12 +185,30 @@ RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs)
   std::ostringstream trace;
   if (scripted) machine.set_trace(&trace);
 
+  // A scripted run's settings are the script's (or the shipped file's); a
+  // live run's are noted as they are read.
+  SettingsReadNote settings_note;
+  if (scripted) {
+    const auto held = scripted_settings(*options_script_copy);
+    last_settings = botnim::ScriptSettings{.file_found = held.has_value(),
+                                           .bytes = held.value_or(std::vector<std::uint8_t>{})};
+  } else {
+    last_settings.reset();
+    machine.set_file_overlay(&settings_note);
+    the_settings_note = &settings_note;
+  }
+  last_game.reset();
+
   RunEnd end;
   botnim::ProgramState program;
-  botnim::web::ReadAloud read_aloud(machine.text_cells(), program);
+  LiveRegion live_region;
+  botnim::host::ReadAloudFeed read_aloud(
+      machine.text_cells(), [&program] { return botnim::host::read_aloud_facts(program); },
+      live_region);
   the_read_aloud = &read_aloud;
-  backend.set_presented([&read_aloud] {
-    for (const auto& spoken : read_aloud.news()) page_say(spoken.key.c_str(), spoken.text.c_str());
+  // Read aloud as virtual time moves, but not while a replay runs unseen.
+  machine.set_time_listener([&read_aloud, &backend](botnim::Machine& m) {
+    if (!backend.seeking()) read_aloud.look(m.now());
   });
   if (!scripted) the_program = &program;
   {
@@ -165,6 +227,11 @@ RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs)
     }
   }
   if (!end.restart) backend.present_now();
+  machine.set_time_listener({});
+  if (!end.restart && !backend.seeking()) read_aloud.finish(machine.now());
+  last_game = backend.game_so_far();
+  if (settings_note.settings()) last_settings = settings_note.settings();
+  the_settings_note = nullptr;
   if (the_player && !end.restart) the_player->set_end(machine.now());
   if (end.failure.empty() && !end.restart && scripted && write_outputs) {
     botnim::write_whole_file("/run/trace.txt", trace.str());
@@ -293,12 +360,13 @@ EMSCRIPTEN_KEEPALIVE void botnim_focus_lost() {
   if (the_backend) the_backend->focus_lost();
 }
 
-// The board as the page reads it out on its own key, never passed to the
-// game; the text stays valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* botnim_board() {
-  static std::string text;
-  text = the_read_aloud ? the_read_aloud->board() : std::string("The game has not started.");
-  return text.c_str();
+// B: the board read out, after whatever waits to be said; the page's own
+// key, never passed to the game.
+EMSCRIPTEN_KEEPALIVE void botnim_read_board() {
+  if (the_read_aloud && the_machine)
+    the_read_aloud->read_board(the_machine->now());
+  else
+    page_say("The game has not started.");
 }
 
 // How many bytes CONFIG.BOT holds.
@@ -335,6 +403,19 @@ EMSCRIPTEN_KEEPALIVE void botnim_replay_speed(double rate) {
 EMSCRIPTEN_KEEPALIVE void botnim_replay_take_over() {
   if (the_player) the_player->take_over();
 }
+// The page's address (at `base`) of the game played so far, or of the last
+// one; a text starting with '#' says why there is none. Valid until the
+// next call.
+EMSCRIPTEN_KEEPALIVE const char* botnim_share_link(const char* base) {
+  static std::string text;
+  const std::optional<botnim::KeyScript> game = game_to_share();
+  std::string error = "the game has not started yet";
+  std::optional<std::string> link;
+  if (game) link = botnim::host::encode_game_link(*game, &error);
+  text = link ? botnim::host::game_link_address(base ? base : "", *link) : "#" + error;
+  return text.c_str();
+}
+
 // Where the replay stands, in virtual milliseconds (-1: no run).
 EMSCRIPTEN_KEEPALIVE double botnim_replay_now() {
   return the_machine ? static_cast<double>(the_machine->now()) / 1e6 : -1;

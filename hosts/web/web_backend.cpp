@@ -74,11 +74,15 @@ void WebBackend::print_to_terminal(std::string_view text) {
 
 std::uint32_t WebBackend::clock_seconds() {
   if (script_) return options_.clock_seconds;  // also once a player has taken over
-  return static_cast<std::uint32_t>(page_clock_seconds());
+  if (!clock_read_) clock_read_ = static_cast<std::uint32_t>(page_clock_seconds());
+  return *clock_read_;
 }
 
 void WebBackend::poll_keys(Machine& machine) {
-  if (!scripted()) return;
+  if (!scripted()) {
+    deliver_live_keys(machine);
+    return;
+  }
   script_->poll_keys(machine);
   note_script_keys(machine);
 }
@@ -94,6 +98,32 @@ void WebBackend::wait_for_key(Machine& machine) {
 
 void WebBackend::key_read(Machine& machine) {
   if (scripted()) script_->key_read(machine);
+  // Every read counts, the script's too: the player's first key after
+  // taking over waits from the last key the script gave.
+  delivery_.key_read(machine);
+}
+
+bool WebBackend::keys_ready(Machine& machine) {
+  deliver_live_keys(machine);
+  return !machine.keys().empty();
+}
+
+KeyScript WebBackend::game_so_far() const {
+  KeyScript game;
+  game.seed = script_ ? std::optional(options_.clock_seconds) : clock_read_;
+  if (script_ && !taken_over_) {
+    game.keys = options_.script->keys;
+    game.trailing_wait_ms = options_.script->trailing_wait_ms;
+    return game;
+  }
+  if (script_)
+    game.keys.assign(
+        options_.script->keys.begin(),
+        options_.script->keys.begin() + static_cast<std::ptrdiff_t>(script_keys_played_));
+  for (const host::DeliveredKey& key : delivery_.delivered())
+    game.keys.push_back({{key.codes.codes, key.codes.codes + key.codes.length}, key.wait_ms});
+  if (machine_) game.trailing_wait_ms = delivery_.wait_from_last_read(machine_->now());
+  return game;
 }
 
 void WebBackend::time_advanced(Machine& machine) {
@@ -157,6 +187,7 @@ void WebBackend::replay_step(Machine& machine) {
 }
 
 void WebBackend::take_over(Machine& machine) {
+  script_keys_played_ = script_->keys_delivered();
   script_->drop_rest();
   taken_over_ = true;
   held_ = false;
@@ -179,6 +210,12 @@ host::WakeTimes WebBackend::wake_times() {
   };
   if (machine_) due.held_frame = on_clock(frames_.held_until(machine_->screen()));
   due.key_repeat = on_clock(typematic_.next_due());
+  // A key typed is due a whole number of milliseconds after the last read.
+  if (const auto key_due = delivery_.next_due()) {
+    const Nanoseconds wall = wall_now();
+    const Nanoseconds at = wall + std::max<Nanoseconds>(0, pacer_.lead(*key_due, wall));
+    if (!due.key_repeat || at < *due.key_repeat) due.key_repeat = at;
+  }
   due.sound_running = audio_was_running_ && sounding_;
   return due;
 }
@@ -273,17 +310,19 @@ void WebBackend::present(bool whole) {
       page_draw(rgba_.data(), r.x, r.y, r.w, r.h);
     }
   }
-  if (presented_) presented_();
 }
 
 void WebBackend::push_codes(host::KeyCodes codes) {
-  if (!machine_ || !machine_->keys().push(codes)) return;
+  if (!machine_ || codes.length == 0) return;
+  delivery_.arrived(codes, machine_->now());
   // A long session keeps the latest keys only.
   constexpr std::size_t kept = 64 * 1024;
   if (keys_given_.size() > kept) keys_given_.erase(0, keys_given_.find(' ', kept / 2) + 1);
   if (!keys_given_.empty()) keys_given_ += ' ';
   keys_given_ += key_token(codes);
 }
+
+void WebBackend::deliver_live_keys(Machine& machine) { delivery_.deliver_due(machine); }
 
 int WebBackend::key_down(const host::KeyDown& key, const char* text) {
   using Kind = host::KeyAction::Kind;

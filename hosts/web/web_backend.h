@@ -20,6 +20,7 @@
 
 #include "hosts/common/audio_feed.h"
 #include "hosts/common/frame_pipeline.h"
+#include "hosts/common/key_delivery.h"
 #include "hosts/common/key_translation.h"
 #include "hosts/common/pacer.h"
 #include "hosts/common/pad_tracker.h"
@@ -61,14 +62,21 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   void pad_state(int pad, const host::PadSnapshot& state);
   void pad_gone(int pad);
   void focus_lost() { typematic_.release_all(); }
-  // The keys the game was given in this run, as a recording writes them
-  // (key_script_writer.h), one space apart: the page's tests read them.
+  // The keys the game was given in this run (taken in, to be delivered in
+  // turn), as a recording writes them (key_script_writer.h), one space
+  // apart: the page's tests read them.
   const std::string& keys_given() const { return keys_given_; }
 
-  // Called after every frame shown (and at every service while the screen
-  // stands still): the page's read-aloud takes what changed there.
-  void set_presented(std::function<void()> presented) { presented_ = std::move(presented); }
-  // Shows the screen as it stands and reads out what changed.
+  // The game of this run so far, as a key script that replays it: the
+  // script's keys played (all of them while it plays alone), the player's
+  // keys as delivered, the clock's seed and the wait since the last key
+  // read. The settings read are the caller's to add.
+  KeyScript game_so_far() const;
+
+  // Whether a replay runs unseen to the moment sought: nothing is shown,
+  // sounded or read aloud meanwhile.
+  bool seeking() const { return seeking_; }
+  // Shows the screen as it stands.
   void present_now() { present(true); }
 
  private:
@@ -78,7 +86,7 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   void service() override;
   bool stopping() override { return false; }
   host::WakeTimes wake_times() override;
-  bool keys_ready(Machine& machine) override { return !machine.keys().empty(); }
+  bool keys_ready(Machine& machine) override;
   std::optional<virtual_time::Nanoseconds> longest_busy_spell() const override;
   // AudioSink
   std::int64_t queued_samples() override;
@@ -101,6 +109,8 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   bool sound_allowed() const;
   void feed_sound();
   void push_codes(host::KeyCodes codes);
+  // The player's keys that are due, into the keyboard (key_delivery.h).
+  void deliver_live_keys(Machine& machine);
 
   Options options_;
   std::optional<host::ScriptedKeys> script_;
@@ -113,12 +123,16 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   bool quiet_ = false;    // the feed is making no samples (silence)
   bool sounding_ = true;  // the browser's audio must run
 
-  bool taken_over_ = false;  // a replay's player plays on with their own keys
-  bool seeking_ = false;     // a replay runs unseen to the moment sought
-  bool held_ = false;        // a replay stands paused
+  // The player's keys reach the program as a key script's would, so that
+  // the game can be passed on as a link (Share) and replays exactly.
+  host::KeyDelivery delivery_;
+  std::optional<std::uint32_t> clock_read_;
+  std::size_t script_keys_played_ = 0;  // before the player took over
+  bool taken_over_ = false;             // a replay's player plays on with their own keys
+  bool seeking_ = false;                // a replay runs unseen to the moment sought
+  bool held_ = false;                   // a replay stands paused
   std::size_t keys_noted_ = 0;
 
-  std::function<void()> presented_;
   std::string keys_given_;
   std::vector<std::uint32_t> rgba_;  // the canvas's pixels as last drawn
   host::FramePipeline frames_;

@@ -106,6 +106,9 @@ phase "building the package"
 deb=$(bash "$source_dir/scripts/build-deb.sh" "$build/deb" | tail -n1)
 [[ -f $deb ]] || { fail "scripts/build-deb.sh made no package"; exit 1; }
 phase "built $(basename "$deb")"
+# The window speaks through speech-dispatcher's client library.
+dpkg-deb -f "$deb" Depends | grep -qw libspeechd2 ||
+  fail "the package does not depend on libspeechd2: $(dpkg-deb -f "$deb" Depends)"
 # docs/window.md names every package the package depends on.
 for dependency in $(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/,/ /g'); do
   grep -qF "$dependency" "$source_dir/docs/window.md" ||

@@ -66,7 +66,7 @@ exec "$@"
 EOF
 chmod 755 "$work/bin"/*
 
-play_group="build-essential cmake pkg-config libpng-dev console-setup-linux libsdl2-dev"
+play_group="build-essential cmake pkg-config libpng-dev console-setup-linux libsdl2-dev libspeechd-dev speech-dispatcher"
 
 # run NAME SUDO INSTALLED COMMAND...: runs COMMAND in the copy as the
 # non-root user with no sudo (SUDO none), one that wants a password
@@ -127,7 +127,7 @@ done
 # Only what is missing, each package once however many groups name it.
 run "install-deps --play --deb, cmake and file installed" none "cmake file" \
   bash scripts/install-deps.sh --play --deb
-expect_advice "build-essential pkg-config libpng-dev console-setup-linux libsdl2-dev dpkg-dev"
+expect_advice "build-essential pkg-config libpng-dev console-setup-linux libsdl2-dev libspeechd-dev speech-dispatcher dpkg-dev"
 
 # play.sh stops at its install step with the same advice and builds nothing.
 run "play.sh without sudo" none "" bash scripts/play.sh

@@ -60,6 +60,18 @@ for png in end snap; do
 done
 [[ "$(head -c 4 "$work/sound.wav")" == "RIFF" ]] || fail "sound.wav is no WAV"
 
+# --speech: what the read-aloud says, each line after its virtual millisecond,
+# in the order said; a target that cannot be written is an output error
+# (status 1) that names it, the run itself made in full.
+run 0 "speech" -- --dir "$work/game" --keys "4 wait:300 2" --seed 1 --speech "$work/speech.txt"
+grep -qvE '^[0-9]+ [^ ]' "$work/speech.txt" && fail "a --speech line is not TIME TEXT: $(cat "$work/speech.txt")"
+sort -n -c -k1,1 "$work/speech.txt" 2>/dev/null || fail "--speech lines out of time order"
+has "$work/speech.txt" " <1> Play Botling Nim"
+has "$work/speech.txt" " <4> Player Two?:  Computer"
+mkdir -p "$work/speech-dir"
+run 1 "speech into a directory" -- --dir "$work/game" --keys "2" --speech "$work/speech-dir"
+has "$work/err" "$work/speech-dir"
+
 # The key script used up while the program waits: outputs written, status 0,
 # nothing saved because the program never quit.
 rm -f "$work/game/CONFIG.BOT" "$work/end.png"

@@ -6,11 +6,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { decodePng, headedChromium, litPixels, quietFlags, site, startServer, startX, xTool }
+import { decodePng, headedChromium, litPixels, native, quietFlags, site, startServer, startX, xTool }
   from './lib/harness.mjs';
 
 const TEST_HOST = 'botnim.test';  // a name that is not localhost: an insecure origin
@@ -133,13 +133,56 @@ test('keys the game takes are kept from the browser', async (t) => {
     const { context, page } = await openPage(`${server.origin}/index.html`);
     await waitForMenu(page);
     const focused = [];
-    for (let i = 0; i < 4; ++i) {
+    for (let i = 0; i < 5; ++i) {
       await page.keyboard.press('Tab');
       focused.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
     }
-    assert.deepEqual(focused, ['mute', 'shot', 'full', 'BODY']);
+    assert.deepEqual(focused, ['mute', 'shot', 'full', 'share', 'BODY']);
     await context.close();
   });
+});
+
+// What a screen reader is given: every line the live region ever holds, in
+// order, against what botnim-replay --speech writes for the same keys.
+test('the live region says what botnim-replay --speech says, line for line', async (t) => {
+  const cases = [
+    { name: 'a whole game with a refused move, and the quit',
+      keys: 'ENTER 1 7 3 7 2 5 3 3 SPACE 2', seed: 1234 },
+    { name: 'against the computer, which repeats the move before it',
+      keys: '4 ENTER 2 1 wait:6000', seed: 3 },
+    { name: 'the menu, the speed and the help page', keys: '4 5 + + - F1 wait:500 ESC wait:500', seed: 5 },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const dir = mkdtempSync(join(scratch, 'speech-'));
+      cpSync(join(site, '../game-files'), dir, { recursive: true });
+      const transcript = join(dir, 'speech.txt');
+      const replay = spawnSync(join(native, 'botnim-replay'),
+        ['--dir', dir, '--keys', c.keys, '--seed', String(c.seed), '--speech', transcript],
+        { encoding: 'utf8' });
+      assert.equal(replay.status, 0, replay.stderr);
+      const expected = readFileSync(transcript, 'utf8').trim().split('\n')
+        .map((line) => line.slice(line.indexOf(' ') + 1));
+
+      const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+      const page = await context.newPage();
+      await page.addInitScript(() => {
+        window.allSaid = [];
+        new MutationObserver((records) => {
+          for (const record of records) {
+            if (record.target.id !== 'said') continue;
+            for (const node of record.addedNodes) window.allSaid.push(node.textContent);
+          }
+        }).observe(document, { childList: true, subtree: true });
+      });
+      await page.goto(`${server.origin}/index.html?keys=${encodeURIComponent(c.keys)}&seed=${c.seed}&fast=1`);
+      await waitForState(page, 'ended', 120000);
+      const said = await page.evaluate(() => window.allSaid);
+      assert.deepEqual(said, expected);
+      assert.ok(expected.length > 10, `only ${expected.length} lines`);
+      await context.close();
+    });
+  }
 });
 
 test('20 loads, each in a freshly started browser, show the screen within 2 s and still once on the low-latency canvas', async () => {

@@ -12,6 +12,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 import { native, headlessShell, startServer } from './lib/harness.mjs';
 import { canvasPixels, pngPixels, differingPixels, waitForLine, waitForState } from './lib/page.mjs';
@@ -256,5 +257,23 @@ test('damaged and foreign links each end in a clear error', async () => {
     assert.ok(text.includes(c.message), `${c.name}: "${text}" lacks "${c.message}"`);
     assert.equal(await page.$('#replay-timeline'), null, `${c.name}: no player`);
     await closePage(opened);
+  }
+});
+
+test('the player\'s controls pass axe-core at desktop and phone sizes', async () => {
+  const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  const address = linkOf(games[1]);
+  for (const options of [{ viewport: { width: 1024, height: 800 } },
+    { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true }]) {
+    const context = await browser.newContext(options);
+    const page = await context.newPage();
+    await page.goto(address);
+    await timelineKnown(page);
+    await page.evaluate(axeSource);
+    const violations = await page.evaluate(async () =>
+      (await window.axe.run(document, { rules: { 'label-content-name-mismatch': { enabled: true } } }))
+        .violations.map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+    assert.deepEqual(violations, [], JSON.stringify(options.viewport));
+    await context.close();
   }
 });

@@ -10,6 +10,9 @@
 #include <string>
 
 #include "hosts/common/game_file_target.h"
+#include "hosts/common/read_aloud_facts.h"
+#include "hosts/common/read_aloud_feed.h"
+#include "hosts/common/speech_transcript.h"
 #include "hosts/headless/headless_backend.h"
 #include "machine/file_error.h"
 #include "machine/file_overlay.h"
@@ -103,6 +106,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
   };
   if (options.png_file) refuse_early("--png", *options.png_file);
   if (options.settings_out_file) refuse_early("--settings-out", *options.settings_out_file);
+  if (options.speech_file) refuse_early("--speech", *options.speech_file);
   for (const auto& snapshot : options.snapshots) refuse_early("--snap", snapshot.second);
   // The trace and the sound stream into their files as the run goes.
   std::optional<FileWriter> trace_writer;
@@ -165,11 +169,19 @@ ReplayResult run_replay(const ReplayOptions& options) {
   else if (trace_file)
     machine.set_trace(&*trace_file);
 
+  host::SpeechTranscript transcript;
   ProgramState last_state;
   {
     MachineScope scope(machine);
     ProgramState& program = options.state ? *options.state : last_state;
     program = ProgramState{};
+    // The read-aloud follows virtual time as the window's and the page's do.
+    std::optional<host::ReadAloudFeed> read_aloud;
+    if (options.speech_file || options.capture_speech) {
+      read_aloud.emplace(
+          machine.text_cells(), [&program] { return host::read_aloud_facts(program); }, transcript);
+      machine.set_time_listener([&read_aloud](Machine& m) { read_aloud->look(m.now()); });
+    }
     try {
       result.exit_status = run_botling_nim(program).exit_status;
       result.ending = ReplayResult::Ending::program_ended;
@@ -179,6 +191,8 @@ ReplayResult run_replay(const ReplayOptions& options) {
       result.exit_status =
           result.ending == ReplayResult::Ending::time_limit ? time_limit_status : 0;
     }
+    machine.set_time_listener({});
+    if (read_aloud) read_aloud->finish(machine.now());
   }
 
   // A script without recorded settings reads and writes the directory's
@@ -201,6 +215,10 @@ ReplayResult run_replay(const ReplayOptions& options) {
   for (const auto& message : backend.snapshot_errors()) result.errors.push_back(message);
   if (options.keys.settings) result.settings_at_end = recorded_settings.bytes(settings_file_name);
 
+  if (options.capture_speech) result.speech = transcript.text();
+  if (options.speech_file)
+    if (const auto failed = write_whole_file(*options.speech_file, transcript.text()))
+      result.errors.push_back(failed->message());
   std::string error;
   if (options.png_file && !write_screen_png(*options.png_file, machine.screen(), &error))
     result.errors.push_back(error);

@@ -26,6 +26,11 @@ struct ReplayOptions {
   std::optional<std::filesystem::path> png_file;
   std::vector<std::pair<std::int64_t, std::filesystem::path>> snapshots;  // at virtual ms
   std::optional<std::filesystem::path> wav_file;
+  // What the read-aloud would say, one line each with its virtual
+  // millisecond (speech_transcript.h); kept in ReplayResult::speech too
+  // when capture_speech is set.
+  std::optional<std::filesystem::path> speech_file;
+  bool capture_speech = false;
   // A script that names its settings (a recording's "settings:" token) is
   // served them from memory, and the program's settings writes stay there:
   // the game directory's CONFIG.BOT is neither read nor written. The
@@ -43,6 +48,7 @@ struct ReplayResult {
   std::string terminal_output;  // what the program printed after restoring the start mode
   CgaScreen final_screen;
   std::string trace;                // when capture_trace was asked for
+  std::string speech;               // when capture_speech was asked for
   std::int64_t virtual_ms = 0;      // virtual time at the end
   std::vector<std::string> errors;  // outputs that could not be written
   std::vector<std::string> notes;   // said, without failing the run (settings not saved)

@@ -47,6 +47,8 @@ std::string replay_usage() {
          "  --png FILE         screenshot at the end\n"
          "  --snap MS:FILE     screenshot at virtual millisecond MS (repeatable)\n"
          "  --wav FILE         the speaker's sound, 48 kHz 16-bit mono\n"
+         "  --speech FILE      what the read-aloud says, a line each after its virtual\n"
+         "                     millisecond, as the window (botnim --speak) says it\n"
          "  --max-ms N         stop after N virtual milliseconds (exit status 3)\n"
          "  --no-cga           a machine without the four-colour mode\n"
          "  --settings-out FILE  the settings the run ended with, for a recording that\n"
@@ -85,6 +87,7 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       {"--png", true},
       {"--snap", true},
       {"--wav", true},
+      {"--speech", true},
       {"--max-ms", true},
       {"--settings-out", true},
       {"--link", true},
@@ -127,6 +130,8 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       options.png_file = value;
     } else if (arg == "--wav") {
       options.wav_file = value;
+    } else if (arg == "--speech") {
+      options.speech_file = value;
     } else if (arg == "--link") {
       parsed.link_base = value;
     } else if (arg == "--settings-out") {

@@ -365,6 +365,8 @@
   // again.
   const PERSIST_KEY = 'botling-nim/persist';
   const BOARD_EMPTY = 'The board is empty.';
+  const BOARD_TOLD = 'Row 1: ';
+  let gameUnderway = false;
   let persistAsked = false;
   function askToKeepStorage() {
     if (persistAsked || scripted) return;
@@ -449,7 +451,7 @@
   function readBoardKey(event) {
     if (event.code !== BOARD_KEY || event.ctrlKey || event.altKey) return false;
     event.preventDefault();
-    if (!event.repeat && Module._botnim_board) tell('board', Module.UTF8ToString(Module._botnim_board()));
+    if (!event.repeat && Module._botnim_read_board) Module._botnim_read_board();
     return true;
   }
 
@@ -609,27 +611,13 @@
   });
 
   // ---- Read aloud ----
-  const READ_AFTER_MS = 120;
-  let sayTimer = 0;
-  // Told in the order they came; a line of the same key as the one just
-  // before it (a screen row printed in pieces) replaces that one.
-  const pending = [];
-  function readOut() {
-    clearTimeout(sayTimer);
-    for (const { text } of pending) {
-      const p = document.createElement('p');
-      p.textContent = text;
-      said.appendChild(p);
-    }
-    pending.length = 0;
+  // The program hands over each line once it is final (it has stood still
+  // a moment in the program's own time), in order.
+  function tell(text) {
+    const p = document.createElement('p');
+    p.textContent = text;
+    said.appendChild(p);
     while (said.childElementCount > LINES_KEPT) said.firstElementChild.remove();
-  }
-  function tell(key, text) {
-    const last = pending[pending.length - 1];
-    if (last && last.key === key) last.text = text;
-    else pending.push({ key, text });
-    clearTimeout(sayTimer);
-    sayTimer = setTimeout(readOut, READ_AFTER_MS);
   }
 
   // ---- What the program calls ----
@@ -652,12 +640,11 @@
       });
     },
     // Something to read out (a line of the screen, a move, the speed).
-    // Lines are read once they have stood still a moment, so a line printed
-    // in pieces is read whole.
-    say(key, text) {
-      tell(key, text);
-      // A move that empties the board ends a game.
-      if (key === 'move' && text === BOARD_EMPTY) askToKeepStorage();
+    say(text) {
+      tell(text);
+      // The board told after a move, emptied by it: a game has ended.
+      if (text.startsWith(BOARD_TOLD)) gameUnderway = true;
+      else if (text === BOARD_EMPTY && gameUnderway) askToKeepStorage();
     },
     terminal(text) { show(text); },
     // Sound is made once the audio has run (after the first gesture), also
@@ -701,7 +688,6 @@
     refuse(text) { fail(text); },
     failed(text) { fail('Botling Nim stopped: ' + text); },
     ended(status, wasScripted) {
-      readOut();
       if (speaker) speaker.send('stop');
       if (!wasScripted) {
         try { storeChangedSettings(FS.readFile('/game/CONFIG.BOT')); } catch (error) { /* none written */ }

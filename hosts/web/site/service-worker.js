@@ -8,7 +8,7 @@
 
 const CACHE = 'botling-nim';
 const SITE = ['./', 'index.html', 'page.css', 'page.js', 'key-table.js', 'keyboard-layout.js', 'gamepads.js',
-  'speaker-worklet.js', 'replay-player.js',
+  'speaker-worklet.js', 'replay-player.js', 'share.js',
   'botnim.js', 'botnim.wasm', 'botnim.data', 'manifest.webmanifest', 'icon-32.png',
   'icon-192.png', 'icon-512.png'];
 

@@ -1,8 +1,8 @@
-#include "hosts/web/screen_text.h"
+#include "hosts/common/screen_text.h"
 
 #include <algorithm>
 
-namespace botnim::web {
+namespace botnim::host {
 
 namespace {
 
@@ -76,8 +76,15 @@ std::vector<std::pair<int, std::string>> ScreenText::changed_lines() {
   std::vector<std::pair<int, std::string>> out;
   for (const int r : rows) {
     const auto index = static_cast<std::size_t>(r - 1);
+    const std::uint64_t previous_look = seen_at_[index];
     seen_at_[index] = cells_.changed_at(r);
     const std::string& now = cells_.row(r);
+    // Erased and printed again since the last look (the same move echoed
+    // twice in a row): what was read there is gone, so the row is news
+    // even when it holds the same text again.
+    const std::uint64_t blanked = cells_.blank_at(r);
+    if (blanked > previous_look && blanked > cells_.screen_began_at())
+      told_[index] = std::string(TextCells::columns, ' ');
     bool first_of_screen = false;
     if (first_line_.first == 0 && has_words(plain(now))) {
       first_line_ = {r, now};
@@ -99,4 +106,4 @@ std::vector<std::pair<int, std::string>> ScreenText::changed_lines() {
   return out;
 }
 
-}  // namespace botnim::web
+}  // namespace botnim::host

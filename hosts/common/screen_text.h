@@ -1,5 +1,5 @@
 #pragma once
-// The text the program has on the screen, for the page's read-aloud region,
+// The text the program has on the screen, for a player who hears it,
 // taken from the machine's text cells: the lines that changed since they
 // were last read, in the order they changed, each told once.
 //
@@ -16,7 +16,7 @@
 
 #include "machine/text_cells.h"
 
-namespace botnim::web {
+namespace botnim::host {
 
 class ScreenText {
  public:
@@ -49,4 +49,4 @@ class ScreenText {
 // (the move's "Row 1" and "Take 7") reads as a comma.
 std::string spoken_line(const std::string& cells);
 
-}  // namespace botnim::web
+}  // namespace botnim::host
