@@ -117,16 +117,20 @@ case "$mode" in
       fi
     fi
     # The headless suites, the headed one (a window on an X server of its
-    # own), the player's cases in each engine (Chromium, Firefox, WebKitGTK),
-    # axe-core, the key tables and the docs' figures side by side; then
+    # own), axe-core, the key tables and the docs' figures side by side; then
+    # the player's cases in each engine (Chromium, Firefox, WebKitGTK), the
+    # three side by side, apart from the headed suite's timed loads; then
     # Lighthouse, whose performance score times the page's main thread,
     # alone. An engine that is not installed is skipped, its reason printed
     # with each case.
     export BOTNIM_SITE="$web/site" BOTNIM_NATIVE="$native"
-    node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs \
-      player_chromium_test.mjs player_firefox_test.mjs player_webkit_test.mjs axe_test.mjs \
+    failed=0
+    node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs axe_test.mjs \
       site_test.mjs key_table_test.mjs docs_figures_test.mjs keys_and_pads_test.mjs replay_test.mjs \
-      replay_window_test.mjs share_headed_test.mjs
+      replay_window_test.mjs share_headed_test.mjs || failed=1
+    node --test --test-concurrency=3 player_chromium_test.mjs player_firefox_test.mjs \
+      player_webkit_test.mjs || failed=1
+    ((failed == 0)) || exit 1
     exec node --test lighthouse_test.mjs
     ;;
 esac
