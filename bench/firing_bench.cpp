@@ -15,7 +15,7 @@ namespace {
 // than the row holds plays the refusal instead.
 void BM_FiringSequence(benchmark::State& state) {
   BenchMachine bench;
-  bench.machine().speaker().signal().keep_history(false);
+  bench.machine().speaker().signal().set_rendered(false);
   fill_sprite_store(bench.program.sprites);
   seed_random(2024);
   const auto row = static_cast<std::int16_t>(state.range(0));

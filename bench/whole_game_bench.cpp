@@ -59,7 +59,7 @@ void BM_WholeProgramWithOneGame(benchmark::State& state) {
   for (auto _ : state) {
     BenchMachine bench(script);
     bench.machine().set_game_directory(image_directory().path());
-    bench.machine().speaker().signal().keep_history(false);
+    bench.machine().speaker().signal().set_rendered(false);
     const int status = bench.run_botling_nim();
     if (status != 0 || !board_empty(bench.program) || bench.program.game.turn.move_number != 4) {
       state.SkipWithError("the script did not play the whole game");
@@ -80,7 +80,7 @@ void BM_GameAgainstComputer(benchmark::State& state) {
   int moves = 0;
   for (auto _ : state) {
     BenchMachine bench(script);
-    bench.machine().speaker().signal().keep_history(false);
+    bench.machine().speaker().signal().set_rendered(false);
     ProgramState& program = bench.program;
     fill_sprite_store(program.sprites);
     seed_random(static_cast<std::uint32_t>(state.range(0)));

@@ -1,13 +1,62 @@
 #include "machine/speaker_audio.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
 namespace botnim {
 
+std::optional<SpeakerSound> speaker_sound_named(std::string_view name) {
+  if (name == "model") return SpeakerSound::modelled;
+  if (name == "raw") return SpeakerSound::raw;
+  return std::nullopt;
+}
+
+const char* speaker_sound_name(SpeakerSound sound) {
+  return sound == SpeakerSound::raw ? "raw" : "model";
+}
+
+double SpeakerAudio::volume_factor(int percent) {
+  const double v = std::clamp(percent, 0, 100) / 100.0;
+  return v * v;
+}
+
+void SpeakerAudio::set_volume(int percent) {
+  volume_ = std::clamp(percent, 0, 100);
+  factor_ = static_cast<float>(volume_factor(volume_));
+}
+
+std::int64_t SpeakerAudio::sample_at_or_after(virtual_time::Nanoseconds at) {
+  if (at <= 0) return 0;
+  // The grid's times are rounded down to whole nanoseconds.
+  const std::int64_t n =
+      at / 1'000'000'000 * sample_rate + (at % 1'000'000'000) * sample_rate / 1'000'000'000;
+  return grid_time(n) >= at ? n : n + 1;
+}
+
+virtual_time::Nanoseconds SpeakerAudio::grid_time(std::int64_t sample) {
+  return sample / sample_rate * 1'000'000'000 + sample % sample_rate * 1'000'000'000 / sample_rate;
+}
+
 void SpeakerAudio::render(const SpeakerSignal& signal, virtual_time::Nanoseconds start,
                           std::span<std::int16_t> out) {
+  if (sound_ == SpeakerSound::raw) {
+    render_raw(signal, start, out);
+    return;
+  }
+  modelled_.resize(out.size());
+  model_.render(signal, sample_at_or_after(start), modelled_);
+  const double gain = modelled_gain * static_cast<double>(factor_);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double sample = std::clamp(std::nearbyint(modelled_[i] * gain), -32768.0, 32767.0);
+    out[i] = static_cast<std::int16_t>(sample);
+  }
+}
+
+void SpeakerAudio::render_raw(const SpeakerSignal& signal, virtual_time::Nanoseconds start,
+                              std::span<std::int16_t> out) {
   std::vector<float> level(out.size());
   signal.render(start, sample_rate, level);
   constexpr float pole = 0.995f;  // about 38 Hz at 48 kHz
@@ -15,7 +64,7 @@ void SpeakerAudio::render(const SpeakerSignal& signal, virtual_time::Nanoseconds
     const float filtered = level[i] - previous_input_ + pole * previous_output_;
     previous_input_ = level[i];
     previous_output_ = filtered;
-    float sample = filtered * volume;
+    float sample = filtered * raw_gain * factor_;
     if (sample > 32767.0f) sample = 32767.0f;
     if (sample < -32768.0f) sample = -32768.0f;
     out[i] = static_cast<std::int16_t>(sample);
@@ -40,8 +89,9 @@ virtual_time::Nanoseconds time_of_sample(std::uint64_t sample) {
 
 }  // namespace
 
-SpeakerWavStream::SpeakerWavStream(const std::filesystem::path& path, SpeakerSignal& signal)
-    : writer_(path), signal_(signal) {
+SpeakerWavStream::SpeakerWavStream(const std::filesystem::path& path, SpeakerSignal& signal,
+                                   SpeakerSound sound)
+    : writer_(path), signal_(signal), audio_(sound) {
   // Room for the sizes, filled in at the end where the file allows it.
   write_header(writer_.can_rewrite() ? 0 : largest_sample_count, true);
 }
@@ -110,11 +160,11 @@ std::optional<FileError> SpeakerWavStream::finish(virtual_time::Nanoseconds end)
 }
 
 bool write_speaker_wav(const std::filesystem::path& path, const SpeakerSignal& signal,
-                       virtual_time::Nanoseconds end, std::string* error) {
+                       virtual_time::Nanoseconds end, std::string* error, SpeakerSound sound) {
   // The stream forgets what it has written; a copy of the signal keeps the
   // caller's whole.
   SpeakerSignal copy = signal;
-  SpeakerWavStream wav(path, copy);
+  SpeakerWavStream wav(path, copy, sound);
   if (const auto failed = wav.finish(end)) {
     if (error) *error = failed->message();
     return false;

@@ -33,7 +33,7 @@ void SpeakerSignal::change(virtual_time::Nanoseconds at, SpeakerSegment::Kind ki
     last.count = count;
     return;
   }
-  if (!keep_history_) segments_.clear();
+  if (!rendered_) segments_.clear();
   segments_.push_back({at, kind, count});
 }
 

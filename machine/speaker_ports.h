@@ -26,9 +26,13 @@ class SpeakerSignal {
   SpeakerSignal() { segments_.push_back({}); }
   void change(virtual_time::Nanoseconds at, SpeakerSegment::Kind kind, std::uint32_t count);
   const std::vector<SpeakerSegment>& segments() const { return segments_; }
-  // With history off only the segment in force is kept, so a long run does
-  // not grow; the WAV writer needs it on.
-  void keep_history(bool keep) { keep_history_ = keep; }
+  // Whether anything turns this signal into samples (the default). A signal
+  // that is rendered keeps every segment until its renderer has made their
+  // samples and discards them (discard_before): the program runs ahead of
+  // the sound, so a change may come before the samples before it are made.
+  // Where nothing renders it (a replay that writes no sound, a benchmark)
+  // only the segment in force is kept, so a long run does not grow.
+  void set_rendered(bool rendered) { rendered_ = rendered; }
   // Forgets segments that end before the given time (the window's audio
   // calls this once it has played them).
   void discard_before(virtual_time::Nanoseconds at);
@@ -41,7 +45,7 @@ class SpeakerSignal {
  private:
   double high_time_in(virtual_time::Nanoseconds from, virtual_time::Nanoseconds to) const;
   std::vector<SpeakerSegment> segments_;
-  bool keep_history_ = true;
+  bool rendered_ = true;
 };
 
 class SpeakerPorts {

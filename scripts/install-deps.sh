@@ -37,12 +37,14 @@ test_packages=(
   libgtest-dev googletest           # the unit tests
   xvfb xdotool x11-apps x11-utils   # the window in a real X server
   openbox                           # a window manager there: full screen, closing
+  weston                            # a Wayland compositor, nested in that X server
   x11-xkb-utils                     # keyboard layouts there (setxkbmap)
   imagemagick                       # reading window captures back
   clang libclang-rt-14-dev          # fuzz targets; the room check built with clang
   ninja-build                       # the room check built with Ninja
   clang-format                      # the style check
   sox                               # sound checks
+  ffmpeg                            # loudness (EBU R 128) of the sound
   inotify-tools                     # waiting for the game to read its files
   time                              # peak memory of a run (/usr/bin/time)
   debootstrap lintian wget          # the Debian package, installed in a clean root

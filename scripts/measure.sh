@@ -12,6 +12,7 @@
 #   MEASURE_SPEEDS="5000" scripts/measure.sh
 #   MEASURE_BOTNIM=/path/to/botnim scripts/measure.sh   # another build of the program
 #   MEASURE_JOBS=4 scripts/measure.sh   # build jobs (default 8)
+#   MEASURE_SCREEN=1920x1080x16 scripts/measure.sh   # another X screen (16-bit colour)
 #
 # For each speed (the delay_count of CONFIG.BOT: 32000 slowest, 5000, 1
 # fastest) it starts botnim, times its window and the first menu frame,
@@ -59,7 +60,7 @@ trap cleanup EXIT
 
 # An X server of our own on a display it picks itself.
 source tests/scripts/lib/x_server.sh
-x_start_server 1920x1080x24 "$work" || { echo "$x_error" >&2; exit 1; }
+x_start_server "${MEASURE_SCREEN:-1920x1080x24}" "$work" || { echo "$x_error" >&2; exit 1; }
 xvfb_pid=$x_server_pid
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # The window opens as measured, whatever size a player last left theirs at.

@@ -125,7 +125,7 @@ case "$mode" in
     # with each case.
     export BOTNIM_SITE="$web/site" BOTNIM_NATIVE="$native"
     failed=0
-    node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs axe_test.mjs \
+    node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs axe_test.mjs sound_test.mjs \
       site_test.mjs key_table_test.mjs docs_figures_test.mjs keys_and_pads_test.mjs replay_test.mjs \
       replay_window_test.mjs share_headed_test.mjs || failed=1
     node --test --test-concurrency=3 player_chromium_test.mjs player_firefox_test.mjs \

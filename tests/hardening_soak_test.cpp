@@ -233,7 +233,7 @@ SoakFigures soak(std::uint32_t seed, std::int64_t ticks, std::string& fault, lon
     Machine machine(backend);
     machine.set_game_directory(files.path());
     // The sound's history would grow with every shot; the soak keeps none.
-    machine.speaker().signal().keep_history(false);
+    machine.speaker().signal().set_rendered(false);
     MachineScope scope(machine);
     ProgramState program;
     backend.start_run(program);

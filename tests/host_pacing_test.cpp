@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "hosts/common/audio_feed.h"
@@ -242,6 +243,15 @@ TEST(HostKeyQueue, TakesAKeyWholeOrNotAtAll) {
   EXPECT_TRUE(queue.empty());
 }
 
+// The loudest sample from `at` to where the modelled speaker's answer to a
+// step at `at` has surely shown.
+int loudest_after(const std::vector<std::int16_t>& samples, std::size_t at) {
+  int loudest = 0;
+  for (std::size_t i = at; i < std::min(samples.size(), at + SpeakerModel::lookahead + 8); ++i)
+    loudest = std::max(loudest, std::abs(static_cast<int>(samples[i])));
+  return loudest;
+}
+
 // A sound device that plays at a fixed pace from wall time 0.
 class FakeSink : public AudioSink {
  public:
@@ -285,9 +295,10 @@ TEST(HostAudioFeed, SamplesSitAtTheirVirtualTimesWhateverTheChunks) {
     for (std::size_t i = 0; i < expected.size(); ++i)
       ASSERT_NEAR(sink.received[i], expected[i], 2) << "sample " << i;
     // The first sound is the click at 10 ms: sample 480; the second at 35 ms.
+    // The modelled cone answers within the band-limited step's lookahead.
     for (std::size_t i = 0; i < 480; ++i) ASSERT_EQ(sink.received[i], 0) << i;
-    EXPECT_GT(sink.received[480], 1000);
-    EXPECT_GT(sink.received[35 * 48], 1000);
+    EXPECT_GT(loudest_after(sink.received, 480), 1000);
+    EXPECT_GT(loudest_after(sink.received, 35 * 48), 1000);
     if (played == AudioFeed::Played::forgotten) {
       EXPECT_LE(signal.segments().size(), 1u);  // what has been played is gone
     } else {
@@ -363,7 +374,7 @@ TEST(HostAudioFeed, SilenceIsNotRenderedAndTheNextSoundIsWhole) {
   SpeakerAudio().render(whole, 0, expected);
   for (std::size_t i = 0; i < burst.size(); ++i)
     ASSERT_NEAR(burst[i], expected[static_cast<std::size_t>(resume) + i], 2) << "sample " << i;
-  EXPECT_GT(burst[static_cast<std::size_t>(1503 * 48 - resume)], 1000);  // the click's first sample
+  EXPECT_GT(loudest_after(burst, static_cast<std::size_t>(1503 * 48 - resume)), 1000);  // the click
 }
 
 TEST(HostAudioFeed, AChangeAtTheStreamsPositionIsStillMade) {

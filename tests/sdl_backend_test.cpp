@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "hosts/sdl/stop_signals.h"
+#include "hosts/common/stop_signals.h"
 #include "machine/machine.h"
 #include "machine/services.h"
 
@@ -26,7 +26,7 @@ class SdlBackendTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", audio_driver(), 1);
-    clear_stop_signal();
+    host::clear_stop_signal();
     backend_ = std::make_unique<SdlBackend>();
     machine_ = std::make_unique<Machine>(*backend_);
     scope_ = std::make_unique<MachineScope>(*machine_);
@@ -38,7 +38,7 @@ class SdlBackendTest : public ::testing::Test {
     scope_.reset();
     machine_.reset();
     backend_.reset();
-    clear_stop_signal();
+    host::clear_stop_signal();
     SDL_Quit();
   }
   virtual const char* audio_driver() { return "dummy"; }

@@ -18,9 +18,9 @@
 #include "hosts/common/key_script.h"
 #include "hosts/common/key_script_writer.h"
 #include "hosts/common/recording_file.h"
+#include "hosts/common/stop_signals.h"
 #include "hosts/sdl/recording_backend.h"
 #include "hosts/sdl/sdl_backend.h"
-#include "hosts/sdl/stop_signals.h"
 #include "machine/machine.h"
 #include "machine/services.h"
 #include "shell/program.h"
@@ -78,10 +78,10 @@ class SdlPadsTest : public ::testing::Test {
     // The dummy driver's window never has the focus, without which SDL
     // keeps a pad's events from the program, as it keeps the keyboard's.
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-    clear_stop_signal();
+    host::clear_stop_signal();
   }
   void TearDown() override {
-    clear_stop_signal();
+    host::clear_stop_signal();
     SDL_Quit();
   }
 };

@@ -12,8 +12,9 @@
 #include <string>
 
 #include "hosts/common/key_script.h"
+#include "hosts/common/stop_signals.h"
 #include "hosts/sdl/recording_backend.h"
-#include "hosts/sdl/stop_signals.h"
+#include "hosts/sdl/sdl_backend.h"
 #include "machine/game_files.h"
 #include "machine/machine.h"
 #include "machine/services.h"
@@ -45,7 +46,7 @@ class RecordingBackendTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    clear_stop_signal();
+    host::clear_stop_signal();
     dir_ = fs::temp_directory_path() / ("botnim_recording_backend_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/common/key_delivery.h"
 #include "hosts/common/key_script.h"
 #include "hosts/common/key_script_writer.h"
 #include "hosts/headless/headless_backend.h"
-#include "hosts/sdl/key_delivery.h"
 #include "hosts/sdl/letterbox.h"
 #include "hosts/sdl/window_options.h"
 #include "machine/machine.h"
@@ -46,6 +46,13 @@ TEST(WindowOptions, EachOptionAndItsValue) {
   EXPECT_EQ(parse({"--speak"}, &error)->speak, true);
   EXPECT_EQ(parse({"--no-speak"}, &error)->speak, false);
   EXPECT_EQ(parse({"--speak", "--speak"}, &error)->speak, true);
+  EXPECT_FALSE(none->volume);
+  EXPECT_EQ(none->sound, SpeakerSound::modelled);
+  const auto sound = parse({"--volume=0", "--speaker", "raw"}, &error);
+  ASSERT_TRUE(sound) << error;
+  EXPECT_EQ(sound->volume, 0);
+  EXPECT_EQ(sound->sound, SpeakerSound::raw);
+  EXPECT_EQ(parse({"--volume", "100", "--speaker=model"}, &error)->volume, 100);
 }
 
 TEST(WindowOptions, BadOnesAreNamedInOneLine) {
@@ -65,6 +72,10 @@ TEST(WindowOptions, BadOnesAreNamedInOneLine) {
       {{"--fullscreen=yes"}, "--fullscreen takes no value"},
       {{"--speak", "--no-speak"}, "give --speak or --no-speak, not both"},
       {{"--speak=yes"}, "--speak takes no value"},
+      {{"--volume=101"}, "--volume takes a whole number from 0 to 100, not \"101\""},
+      {{"--volume", "-1"}, "--volume takes a whole number from 0 to 100, not \"-1\""},
+      {{"--volume", "loud"}, "--volume takes a whole number from 0 to 100, not \"loud\""},
+      {{"--speaker=square"}, "--speaker takes model or raw, not \"square\""},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -139,7 +150,7 @@ class TypingBackend : public Backend {
     while (next_ < typed_.size() && typed_[next_].first <= machine.now())
       delivery.arrived(typed_[next_++].second, machine.now());
   }
-  KeyDelivery delivery;
+  host::KeyDelivery delivery;
 
  private:
   std::vector<std::pair<virtual_time::Nanoseconds, host::KeyCodes>> typed_;

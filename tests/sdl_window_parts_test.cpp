@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hosts/common/platform.h"
+#include "hosts/common/real_time_host.h"
 #include "hosts/sdl/event_reads.h"
 #include "hosts/sdl/letterbox.h"
 #include "hosts/sdl/screen_reader.h"
 #include "hosts/sdl/screenshot_name.h"
-#include "hosts/sdl/window_input.h"
+#include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/window_keys.h"
 #include "hosts/sdl/window_size.h"
+#include "machine/machine.h"
 
 namespace botnim::sdl {
 namespace {
@@ -115,25 +119,41 @@ TEST(SdlWindowInput, BReadsTheBoardAndTheGameNeverSeesIt) {
       {"Alt+B", SDL_SCANCODE_B, SDLK_b, KMOD_LALT, false},
       {"N", SDL_SCANCODE_N, SDLK_n, KMOD_NONE, false},
   };
+  // A display that only counts the board's readings.
+  struct Counting : host::Platform {
+    bool open(Machine&) override { return true; }
+    void close() override {}
+    bool is_open() const override { return true; }
+    void print(std::string_view) override {}
+    std::uint32_t clock_seconds() override { return 0; }
+    host::WallTime wall_now() override { return 0; }
+    void nap(host::WallDuration, host::RealTimeHost&) override {}
+    void take_events(host::RealTimeHost&) override {}
+    void paint(const CgaScreen&, const host::Frame&, host::WallTime) override {}
+    void feed_sound(Machine&, virtual_time::Nanoseconds) override {}
+    bool sound_running(const Machine&) const override { return false; }
+    void read_board() override { ++readings; }
+    int readings = 0;
+  };
   for (const Case& c : cases) {
-    WindowInput input;
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.scancode = c.place;
-    event.key.keysym.sym = c.symbol;
-    event.key.keysym.mod = c.modifiers;
-    input.handle(event, 0, 0);
-    EXPECT_EQ(input.take_requests().read_board, c.reads_board) << c.what;
+    Counting platform;
+    host::RealTimeHost core(platform, host::RealTimeHost::Options());
+    Machine machine(core);
+    ASSERT_TRUE(core.open_display(machine));
+    SDL_Keysym key{};
+    key.scancode = c.place;
+    key.sym = c.symbol;
+    key.mod = c.modifiers;
+    core.key_down(key_down_from_sdl(key.scancode, key.sym, key.mod), false, own_key(key));
+    EXPECT_EQ(platform.readings, c.reads_board ? 1 : 0) << c.what;
     // The text that follows the key types nothing when the window took it.
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.text[0] = static_cast<char>(c.symbol < 128 ? c.symbol : 'x');
-    input.handle(text, 0, 0);
+    const char text[] = {static_cast<char>(c.symbol < 128 ? c.symbol : 'x'), 0};
+    core.text(text);
     if (c.reads_board) {
-      EXPECT_FALSE(input.delivery().next_due()) << c.what;
+      EXPECT_FALSE(core.key_delivery().next_due()) << c.what;
     }
     if (c.symbol == SDLK_n) {
-      EXPECT_TRUE(input.delivery().next_due()) << c.what;
+      EXPECT_TRUE(core.key_delivery().next_due()) << c.what;
     }
   }
 }

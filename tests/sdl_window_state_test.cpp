@@ -50,6 +50,12 @@ TEST(WindowStateText, WhatItMayHold) {
   EXPECT_EQ(format_window_state(wide).find("speak"), std::string::npos);
   EXPECT_EQ(parse_window_state("size 960x720\nfullscreen no\nspeak no\n"),
             (WindowState{{960, 720}, false, false}));
+  // The volume: as kept, and full where a file from before it has none.
+  EXPECT_EQ(parse_window_state("size 960x720\nfullscreen no\nvolume 35\n"),
+            (WindowState{{960, 720}, false, false, 35}));
+  EXPECT_EQ(parse_window_state("size 960x720\nfullscreen no\n")->volume, 100);
+  EXPECT_EQ(parse_window_state(format_window_state({{960, 720}, false, false, 0})),
+            (WindowState{{960, 720}, false, false, 0}));
 }
 
 TEST(WindowStateText, AnythingElseIsIgnoredWhole) {
@@ -68,11 +74,15 @@ TEST(WindowStateText, AnythingElseIsIgnoredWhole) {
            "size x720\nfullscreen no\n",
            "size -960x720\nfullscreen no\n",
            "size 960x720x3\nfullscreen no\n",
-           "size 99999999999x720\nfullscreen no\n",    // beyond int
-           "size  960x720\nfullscreen no\n",           // two spaces
-           "size 960x720\nfullscreen no\nvolume 3\n",  // an unknown line
+           "size 99999999999x720\nfullscreen no\n",      // beyond int
+           "size  960x720\nfullscreen no\n",             // two spaces
+           "size 960x720\nfullscreen no\nloudness 3\n",  // an unknown line
            "size 960x720\nfullscreen no\nspeak loudly\n",
            "size 960x720\nfullscreen no\nspeak yes\nspeak no\n",
+           "size 960x720\nfullscreen no\nvolume 101\n",  // louder than full
+           "size 960x720\nfullscreen no\nvolume -1\n",
+           "size 960x720\nfullscreen no\nvolume 50\nvolume 60\n",  // twice
+           "size 960x720\nfullscreen no\nvolume\n",
            "size\nfullscreen no\n",
            "\x88\x13\x02\x00\x1c\x00",  // a CONFIG.BOT
        }) {
@@ -194,8 +204,7 @@ class WindowStateBackendTest : public ::testing::Test {
   }
   std::optional<WindowState> run_window(const WindowExtras& extras, bool toggle,
                                         std::optional<WindowSize> resize = std::nullopt) {
-    SdlBackend backend;
-    backend.set_extras(extras);
+    SdlBackend backend(extras);
     Machine machine(backend);
     MachineScope scope(machine);
     if (enter_graphics_mode() != 1) return std::nullopt;

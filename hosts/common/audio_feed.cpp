@@ -8,11 +8,21 @@ namespace {
 constexpr std::int64_t ns_per_second = 1'000'000'000;
 }
 
-AudioFeed::AudioFeed(virtual_time::Nanoseconds start, Played played)
-    : start_(start), played_(played) {}
+AudioFeed::AudioFeed(virtual_time::Nanoseconds start, Played played, SpeakerSound sound)
+    : first_sample_(SpeakerAudio::sample_at_or_after(start)),
+      start_(SpeakerAudio::grid_time(first_sample_)),
+      played_(played),
+      audio_(sound) {}
 
 virtual_time::Nanoseconds AudioFeed::sample_time(std::int64_t n) {
   return n * ns_per_second / sample_rate;
+}
+
+void AudioFeed::set_sound(SpeakerSound sound) {
+  if (sound == audio_.sound()) return;
+  const int volume = audio_.volume();
+  audio_ = SpeakerAudio(sound);
+  audio_.set_volume(volume);
 }
 
 bool AudioFeed::quiet(const SpeakerSignal& signal) const {

@@ -46,9 +46,19 @@ class AudioFeed {
   // What happens to the signal once its samples are made.
   enum class Played { forgotten, kept };
 
-  // Sample 0 belongs to virtual time `start`. A run that writes its whole
-  // sound to a file afterwards keeps the signal's history (Played::kept).
-  explicit AudioFeed(virtual_time::Nanoseconds start, Played played = Played::forgotten);
+  // The stream starts at the first sample at or after virtual time `start`
+  // (on the one grid of samples every host and the WAV writer share, so the
+  // same signal gives the same samples). A run that writes its whole sound
+  // to a file afterwards keeps the signal's history (Played::kept).
+  explicit AudioFeed(virtual_time::Nanoseconds start, Played played = Played::forgotten,
+                     SpeakerSound sound = SpeakerSound::modelled);
+
+  // 0-100, heard from the next samples made on.
+  void set_volume(int percent) { audio_.set_volume(percent); }
+  int volume() const { return audio_.volume(); }
+  // The modelled speaker or the raw signal, from the next samples made on
+  // (the new one starts at rest on the level there).
+  void set_sound(SpeakerSound sound);
 
   // Queues what the device needs of the signal up to `now`, then forgets
   // the signal's past. While quiet() it makes no samples and queues nothing.
@@ -68,11 +78,14 @@ class AudioFeed {
   static virtual_time::Nanoseconds sample_time(std::int64_t n);
 
  private:
-  virtual_time::Nanoseconds time_of(std::int64_t n) const { return start_ + sample_time(n); }
+  virtual_time::Nanoseconds time_of(std::int64_t n) const {
+    return SpeakerAudio::grid_time(first_sample_ + n);
+  }
   // Drops the signal before the position (unless it is kept), noting the
   // level it ends on.
   void forget_played(SpeakerSignal& signal);
 
+  std::int64_t first_sample_;  // on the grid
   virtual_time::Nanoseconds start_;
   Played played_;
   std::int64_t next_sample_ = 0;

@@ -62,6 +62,10 @@ void ScreenText::leave_screen() {
 }
 
 std::vector<std::pair<int, std::string>> ScreenText::changed_lines() {
+  // Nothing printed since the last look: the usual case, as the hosts look
+  // whenever virtual time moves.
+  if (cells_.last_change() == last_looked_at_) return {};
+  last_looked_at_ = cells_.last_change();
   if (cells_.screen_began_at() != screen_seen_) {
     screen_seen_ = cells_.screen_began_at();
     leave_screen();

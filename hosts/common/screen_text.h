@@ -39,6 +39,7 @@ class ScreenText {
   Grid told_{};  // each row as last read (or passed over)
   std::array<std::uint64_t, TextCells::rows> seen_at_{};
   std::uint64_t screen_seen_ = 0;
+  std::uint64_t last_looked_at_ = 0;  // the cells' latest change at the last look
   // The current screen: its first line printed (row, text) once known, and
   // the long screens as they were left, by their first line.
   std::pair<int, std::string> first_line_{0, {}};

@@ -133,10 +133,12 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    SdlBackend window;
-    window.set_extras({options->full_screen || (remembered && remembered->full_screen),
+    SdlBackend window({options->full_screen || (remembered && remembered->full_screen),
                        options->scale, options->integer_scale, options->pause_on_focus_loss,
-                       remembered ? std::optional(remembered->size) : std::nullopt});
+                       remembered ? std::optional(remembered->size) : std::nullopt,
+                       options->volume.value_or(remembered ? remembered->volume
+                                                           : botnim::SpeakerAudio::default_volume),
+                       options->sound});
     std::optional<RecordingBackend> recorder;
     if (recording) recorder.emplace(window, *recording->file, botnim::settings_file_name);
     botnim::Backend& backend = recorder ? static_cast<botnim::Backend&>(*recorder) : window;

@@ -9,7 +9,7 @@
 
 namespace botnim::sdl {
 
-RecordingBackend::RecordingBackend(SdlBackend& window, host::RecordingFile& file,
+RecordingBackend::RecordingBackend(host::RealTimeHost& window, host::RecordingFile& file,
                                    std::string settings_name)
     : window_(window), file_(file), settings_name_(std::move(settings_name)) {
   append(recording_header_lines());

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "hosts/common/real_time_host.h"
 #include "hosts/common/recording_file.h"
-#include "hosts/sdl/sdl_backend.h"
 #include "machine/file_overlay.h"
 #include "machine/machine.h"
 
@@ -19,7 +19,8 @@ namespace botnim::sdl {
 class RecordingBackend : public Backend, public FileOverlay {
  public:
   // `settings_name` is the settings file's name, whose reads are noted.
-  RecordingBackend(SdlBackend& window, host::RecordingFile& file, std::string settings_name);
+  RecordingBackend(host::RealTimeHost& window, host::RecordingFile& file,
+                   std::string settings_name);
 
   bool open_display(Machine& machine) override { return window_.open_display(machine); }
   void close_display(Machine& machine) override { window_.close_display(machine); }
@@ -63,7 +64,7 @@ class RecordingBackend : public Backend, public FileOverlay {
   void append(const std::string& text, bool key = false);
   void write_seed();
 
-  SdlBackend& window_;
+  host::RealTimeHost& window_;
   host::RecordingFile& file_;
   std::string settings_name_;
   bool seed_written_ = false;

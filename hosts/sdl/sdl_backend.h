@@ -1,9 +1,9 @@
 #pragma once
-// The real window as the machine's backend: the CGA screen in an SDL2
-// window (SdlWindow), the keyboard and window events (WindowInput), the PC
-// speaker's sound (SdlSound), and wall-clock pacing of the virtual clock
-// (host::Pacer). The program runs on one thread; the window does its work
-// whenever virtual time passes and while the program waits for a key.
+// The real window as the machine's backend: the real-time core
+// (hosts/common/real_time_host.h) over SDL's platform calls. SdlPlatform is
+// the CGA screen in an SDL2 window (SdlWindow), the window's events as the
+// core's neutral key events and requests, and the PC speaker's sound
+// (SdlSound); the core does the rest.
 #include <SDL.h>
 
 #include <cstdint>
@@ -11,95 +11,107 @@
 #include <optional>
 #include <string>
 
-#include "hosts/common/pacer.h"
+#include "hosts/common/platform.h"
+#include "hosts/common/real_time_host.h"
 #include "hosts/sdl/event_reads.h"
-#include "hosts/sdl/key_delivery.h"
+#include "hosts/sdl/sdl_pads.h"
 #include "hosts/sdl/sdl_sound.h"
 #include "hosts/sdl/sdl_window.h"
 #include "hosts/sdl/title_message.h"
 #include "hosts/sdl/window_extras.h"
-#include "hosts/sdl/window_input.h"
 #include "hosts/sdl/window_state.h"
 #include "machine/machine.h"
 
 namespace botnim::sdl {
 
-class SdlBackend : public Backend, private host::PacingHost {
+class SdlPlatform : public host::Platform {
  public:
-  SdlBackend();
-  ~SdlBackend() override;
-  SdlBackend(const SdlBackend&) = delete;
-  SdlBackend& operator=(const SdlBackend&) = delete;
+  explicit SdlPlatform(const WindowExtras& extras) : extras_(extras), volume_(extras.volume) {}
+  ~SdlPlatform() override { close(); }
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  bool open_display(Machine& machine) override;
-  void close_display(Machine& machine) override;
-  void print_to_terminal(std::string_view text) override;
+  bool open(Machine& machine) override;
+  void close() override;
+  bool is_open() const override { return window_.is_open(); }
+  void print(std::string_view text) override;
   std::uint32_t clock_seconds() override;
-  void poll_keys(Machine& machine) override;
-  void wait_for_key(Machine& machine) override;
-  void key_read(Machine& machine) override;
-  void time_advanced(Machine& machine) override;
-
-  // How the window opens and behaves (window_extras.h); before open_display.
-  void set_extras(const WindowExtras& extras);
+  host::WallTime wall_now() override;
+  void nap(host::WallDuration duration, host::RealTimeHost& host) override;
+  void take_events(host::RealTimeHost& host) override;
+  bool ready_to_paint(host::WallTime wall) override { return window_.ready_to_paint(wall); }
+  void paint(const CgaScreen& screen, const host::Frame& frame, host::WallTime wall) override {
+    window_.paint(screen, frame, wall);
+  }
+  void feed_sound(Machine& machine, virtual_time::Nanoseconds at_wall) override;
+  bool sound_running(const Machine& machine) const override {
+    return sound_.running(machine.speaker().signal());
+  }
+  void hold_sound(bool held) override { sound_.hold(held); }
+  void show_paused(bool paused) override;
+  void screenshot(const CgaScreen& screen) override;
+  void toggle_full_screen() override { window_.toggle_full_screen(); }
+  void read_board() override {
+    if (read_board_) read_board_();
+  }
+  // Ten steps from silence to full; the title says where it stands.
+  void change_volume(int steps) override;
+  // The sound's volume (0-100): the extras' at first, then as F9 and F10
+  // leave it.
+  int volume() const { return volume_; }
   // What the B key does (the window's own key): read the board aloud.
   void set_read_board(std::function<void()> read_board) { read_board_ = std::move(read_board); }
-  // The keys the program was given so far, as a key script's keys.
-  const KeyDelivery& key_delivery() const { return input_.delivery(); }
-  // What the clock read when the program first asked (its seed).
-  std::optional<std::uint32_t> clock_read() const { return clock_read_; }
-  // After a close or a signal: the whole milliseconds from the last key read
-  // to the end of the run.
-  std::int64_t wait_before_stop_ms() const;
+  void serviced(host::WallTime wall) override;
+
   // The window's size and full-screen state when it closed; unset when no
   // window was open.
   std::optional<WindowState> window_state_at_close() const { return state_at_close_; }
-
-  // Whether there is a sound device (false: the game plays silently). It
-  // is open only while sound is being made (AudioFeed::sounding).
-  bool has_sound() const { return sound_.available(); }
-  bool sound_device_open() const { return sound_.device_open(); }
-  // Whether the last text printed to the terminal ended its line.
-  bool terminal_line_open() const { return terminal_line_open_; }
+  const SdlSound& sound() const { return sound_; }
 
  private:
-  // PacingHost
-  virtual_time::Nanoseconds wall_now() override;
-  void nap(virtual_time::Nanoseconds duration) override;
-  void service() override;
-  bool stopping() override;
-  host::WakeTimes wake_times() override;
-  bool keys_ready(Machine& machine) override;
-
-  void shut_down();
   void read_events(bool something_came);
-  void take_events();
-  void handle_event(const SDL_Event& event);
-  void present();
-  void take_screenshot();
-  void hold_while_paused();
+  void handle_event(const SDL_Event& event, host::RealTimeHost& host);
   void show_title();
-  void stop_if_asked();
 
-  Machine* machine_ = nullptr;
+  WindowExtras extras_;
+  int volume_;
+  const std::filesystem::path* game_directory_ = nullptr;
   SdlWindow window_;
-  WindowInput input_;
   SdlSound sound_;
-  host::Pacer pacer_;
+  SdlPads pads_;  // the game pads, read with the keyboard (started with the window)
   // A nap has just read the display's queue into SDL's.
   bool events_read_ = false;
   EventReads event_reads_;
-  bool quit_requested_ = false;
-  // The virtual time at which a requested quit ends the run: at the first
-  // look at the keyboard a whole number of milliseconds after the last key
-  // was read, as a replay of the recording ends.
-  std::optional<virtual_time::Nanoseconds> stop_at_;
-  std::optional<std::uint32_t> clock_read_;
-  WindowExtras extras_;
-  std::function<void()> read_board_;
-  std::optional<WindowState> state_at_close_;
+  bool paused_ = false;
   TitleMessage title_message_;
-  bool terminal_line_open_ = false;
+  std::optional<WindowState> state_at_close_;
+  std::function<void()> read_board_;
+};
+
+// The platform, made before the core that uses it.
+struct SdlPlatformHolder {
+  explicit SdlPlatformHolder(const WindowExtras& extras) : platform(extras) {}
+  SdlPlatform platform;
+};
+
+class SdlBackend : private SdlPlatformHolder, public host::RealTimeHost {
+ public:
+  // How the window opens and behaves (window_extras.h).
+  explicit SdlBackend(const WindowExtras& extras = {});
+  ~SdlBackend() override { platform.close(); }
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  std::optional<WindowState> window_state_at_close() const {
+    return platform.window_state_at_close();
+  }
+  // Whether there is a sound device (false: the game plays silently), and
+  // whether it is open, which it is only while sound is being made.
+  bool has_sound() const { return platform.sound().available(); }
+  bool sound_device_open() const { return platform.sound().device_open(); }
+  void set_read_board(std::function<void()> read_board) {
+    platform.set_read_board(std::move(read_board));
+  }
 };
 
 }  // namespace botnim::sdl

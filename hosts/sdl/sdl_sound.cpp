@@ -11,7 +11,7 @@ constexpr Uint16 device_buffer_samples = 512;
 
 }  // namespace
 
-bool SdlSound::open(virtual_time::Nanoseconds now) {
+bool SdlSound::open(virtual_time::Nanoseconds now, SpeakerSound sound, int volume) {
   QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   audio_started_ = true;
@@ -20,7 +20,8 @@ bool SdlSound::open(virtual_time::Nanoseconds now) {
     close();
     return false;
   }
-  feed_.emplace(now);
+  feed_.emplace(now, host::AudioFeed::Played::forgotten, sound);
+  feed_->set_volume(volume);
   return true;
 }
 

@@ -21,9 +21,16 @@ class SdlSound : private host::AudioSink {
   SdlSound(const SdlSound&) = delete;
   SdlSound& operator=(const SdlSound&) = delete;
 
-  // Starts SDL's audio, the stream beginning at virtual time `now`. False:
-  // there is no sound device, and the game plays silently.
-  bool open(virtual_time::Nanoseconds now);
+  // Starts SDL's audio, the stream beginning at virtual time `now`, in the
+  // given sound at the given volume (0-100). False: there is no sound
+  // device, and the game plays silently.
+  bool open(virtual_time::Nanoseconds now, SpeakerSound sound = SpeakerSound::modelled,
+            int volume = SpeakerAudio::default_volume);
+  // Heard once what is queued has played (at most the feed's 30 ms and the
+  // device's buffer of 11 ms).
+  void set_volume(int volume) {
+    if (feed_) feed_->set_volume(volume);
+  }
   void close();
   bool available() const { return feed_.has_value(); }
   bool device_open() const { return device_ != 0; }

@@ -95,34 +95,31 @@ void SdlWindow::toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   if (!full) SDL_GetWindowSize(window_, &windowed_size_.w, &windowed_size_.h);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  frames_.redraw();
 }
 
 void SdlWindow::set_title(const std::string& title) {
   if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void SdlWindow::present(const CgaScreen& screen, virtual_time::Nanoseconds wall) {
-  if (!window_ || !frames_.due(screen, wall)) return;
+bool SdlWindow::ready_to_paint(virtual_time::Nanoseconds wall) {
+  return window_ && !(x11_ && x11_->busy(wall));
+}
+
+void SdlWindow::paint(const CgaScreen& screen, const host::Frame& frame,
+                      virtual_time::Nanoseconds wall) {
+  if (!window_) return;
   const auto rgb = screen.colours();
   std::array<std::uint32_t, 4> colours{};
-
   if (x11_) {
-    // The server still reads the last frame: its completion wakes the
-    // window, and this frame goes then.
-    if (x11_->busy(wall)) return;
     if (const auto target = x11_->target()) {
       for (std::size_t i = 0; i < 4; ++i) colours[i] = x11_->pixel(rgb[i]);
-      const bool fresh = x11_->fresh();
-      const host::Frame& frame = frames_.take(screen, wall);
-      x11_->send(painter_.paint(screen.pixels(), colours, *target, frame, fresh), wall);
+      x11_->send(painter_.paint(screen.pixels(), colours, *target, frame, x11_->fresh()), wall);
       return;
     }
-    // No shared image could be had (at a new size): SDL's surface from now on.
+    // No shared image could be had (at a new size): SDL's surface from now
+    // on, painted whole since it is new to the painter.
     x11_.reset();
-    frames_.redraw();
   }
-
   if (!surface_) {
     surface_ = SurfacePresenter::attach(window_);
     if (!surface_) return;
@@ -130,9 +127,7 @@ void SdlWindow::present(const CgaScreen& screen, virtual_time::Nanoseconds wall)
   const auto target = surface_->target();
   if (!target) return;
   for (std::size_t i = 0; i < 4; ++i) colours[i] = surface_->pixel(rgb[i]);
-  const bool fresh = surface_->fresh();
-  const host::Frame& frame = frames_.take(screen, wall);
-  surface_->send(painter_.paint(screen.pixels(), colours, *target, frame, fresh));
+  surface_->send(painter_.paint(screen.pixels(), colours, *target, frame, surface_->fresh()));
 }
 
 }  // namespace botnim::sdl

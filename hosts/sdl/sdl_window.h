@@ -42,14 +42,11 @@ class SdlWindow {
   std::optional<WindowState> close();
   bool is_open() const { return window_ != nullptr; }
 
-  // Shows the screen at wall time `wall` if a frame is due.
-  void present(const CgaScreen& screen, virtual_time::Nanoseconds wall);
-  // The next frame shows the whole picture, at once.
-  void redraw() { frames_.redraw(); }
-  // When a changed frame that the refresh limit holds back is due.
-  std::optional<virtual_time::Nanoseconds> held_frame(const CgaScreen& screen) const {
-    return is_open() ? frames_.held_until(screen) : std::nullopt;
-  }
+  // Whether a frame can go at wall time `wall` (the X server may still be
+  // reading the last one; its completion ends the next nap).
+  bool ready_to_paint(virtual_time::Nanoseconds wall);
+  // Paints `frame` of `screen` and sends it to the display.
+  void paint(const CgaScreen& screen, const host::Frame& frame, virtual_time::Nanoseconds wall);
   void toggle_full_screen();
   void set_title(const std::string& title);
 
@@ -63,7 +60,6 @@ class SdlWindow {
   // SDL's window surface, where there is no shared memory with an X server.
   std::unique_ptr<SurfacePresenter> surface_;
   std::unique_ptr<X11Presenter> x11_;
-  host::FramePipeline frames_;
   FramePainter painter_;
   WindowSize windowed_size_;  // the size out of full screen
 };

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "hosts/sdl/window_size.h"
+#include "machine/speaker_audio.h"
 
 namespace botnim::sdl {
 
@@ -12,7 +13,9 @@ struct WindowExtras {
   std::optional<int> scale;    // the window as this multiple of 320x240
   bool integer_scale = false;  // whole-number pixel sizes
   bool pause_on_focus_loss = false;
-  std::optional<WindowSize> size;  // as the player left it (window_state.h); scale wins
+  std::optional<WindowSize> size;             // as the player left it (window_state.h); scale wins
+  int volume = SpeakerAudio::default_volume;  // 0-100
+  SpeakerSound sound = SpeakerSound::modelled;
 };
 
 }  // namespace botnim::sdl

@@ -25,10 +25,15 @@ std::string window_usage() {
          "  --speak                read the game aloud through speech-dispatcher (kept for\n"
          "                         next time; also on while the Orca screen reader runs)\n"
          "  --no-speak             do not read aloud (kept for next time)\n"
+         "  --volume N             the sound's volume, 0 to 100 (default: as last left,\n"
+         "                         else 100); F9 and F10 turn it down and up\n"
+         "  --speaker KIND         model (default): the small speaker of a PC case;\n"
+         "                         raw: the bare square wave\n"
          "  --help                 this text\n"
          "  --version              the version\n"
          "Keys of the window: Alt+Enter full screen, F12 or Print Screen screenshot,\n"
-         "Pause pauses (any key resumes), B reads the board aloud.\n"
+         "Pause pauses (any key resumes), B reads the board aloud, F9/F10 volume\n"
+         "down/up.\n"
          "The digit row and the keypad give 1-9 and 0 on every layout, with Shift or\n"
          "without, Num Lock on or off; where the layout has no + or - without Shift,\n"
          "the two keys right of 0 give - and + (docs/window.md has them per layout).\n"
@@ -39,8 +44,18 @@ std::string window_usage() {
 std::optional<WindowOptions> parse_window_options(std::span<const std::string_view> args,
                                                   std::string* error) {
   static constexpr host::OptionSpec table[] = {
-      {"--help"},  {"--version"},  {"--fullscreen"}, {"--integer-scale"}, {"--pause-on-focus-loss"},
-      {"--speak"}, {"--no-speak"}, {"--dir", true},  {"--record", true},  {"--scale", true},
+      {"--help"},
+      {"--version"},
+      {"--fullscreen"},
+      {"--integer-scale"},
+      {"--pause-on-focus-loss"},
+      {"--speak"},
+      {"--no-speak"},
+      {"--dir", true},
+      {"--record", true},
+      {"--scale", true},
+      {"--volume", true},
+      {"--speaker", true},
   };
   const auto given = host::split_options(args, table, error);
   if (!given) return std::nullopt;
@@ -66,6 +81,25 @@ std::optional<WindowOptions> parse_window_options(std::span<const std::string_vi
       options.directory = value;
     } else if (name == "--record") {
       options.record_file = value;
+    } else if (name == "--volume") {
+      int volume = 0;
+      const auto result = std::from_chars(value.data(), value.data() + value.size(), volume);
+      if (result.ec != std::errc() || result.ptr != value.data() + value.size() || volume < 0 ||
+          volume > 100) {
+        if (error)
+          *error = "--volume takes a whole number from 0 to 100, not \"" +
+                   host::shown_argument(value) + "\"";
+        return std::nullopt;
+      }
+      options.volume = volume;
+    } else if (name == "--speaker") {
+      const auto sound = speaker_sound_named(value);
+      if (!sound) {
+        if (error)
+          *error = "--speaker takes model or raw, not \"" + host::shown_argument(value) + "\"";
+        return std::nullopt;
+      }
+      options.sound = *sound;
     } else if (name == "--scale") {
       const auto scale = whole_number(value, 1, largest_scale);
       if (!scale) {

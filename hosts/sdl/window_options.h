@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/speaker_audio.h"
+
 namespace botnim::sdl {
 
 struct WindowOptions {
@@ -22,6 +24,8 @@ struct WindowOptions {
   // desktop's speech service; kept with the window's state. Unset: as last
   // time, or when a screen reader runs.
   std::optional<bool> speak;
+  std::optional<int> volume;  // 0-100; unset: as the player left it
+  SpeakerSound sound = SpeakerSound::modelled;
 };
 
 inline constexpr int largest_scale = 16;

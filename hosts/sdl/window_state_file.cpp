@@ -40,6 +40,7 @@ std::optional<WindowState> parse_window_state(std::string_view text) {
   std::optional<WindowSize> size;
   std::optional<bool> full_screen;
   std::optional<bool> speak;
+  std::optional<int> volume;
   while (!text.empty()) {
     const auto end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -57,18 +58,23 @@ std::optional<WindowState> parse_window_state(std::string_view text) {
       full_screen = value == "yes";
     } else if (key == "speak" && !speak && (value == "yes" || value == "no")) {
       speak = value == "yes";
+    } else if (key == "volume" && !volume) {
+      volume = whole_number(value, 0, 100);
+      if (!volume) return std::nullopt;
     } else {
       return std::nullopt;
     }
   }
   if (!size || !full_screen) return std::nullopt;
-  return WindowState{*size, *full_screen, speak.value_or(false)};
+  return WindowState{*size, *full_screen, speak.value_or(false),
+                     volume.value_or(SpeakerAudio::default_volume)};
 }
 
 std::string format_window_state(const WindowState& state) {
   return "# Botling Nim's window when it was last closed\nsize " + std::to_string(state.size.w) +
          "x" + std::to_string(state.size.h) + "\nfullscreen " + (state.full_screen ? "yes" : "no") +
-         "\n" + (state.speak ? "speak yes\n" : "");
+         "\n" + (state.speak ? "speak yes\n" : "") + "volume " + std::to_string(state.volume) +
+         "\n";
 }
 
 std::optional<WindowState> read_window_state(const std::filesystem::path& file) {

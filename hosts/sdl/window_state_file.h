@@ -2,29 +2,35 @@
 // The window as the player last left it, remembered per user in
 // $XDG_CONFIG_HOME/botling-nim/window (~/.config/botling-nim/window when
 // XDG_CONFIG_HOME is unset or not an absolute path): its size out of full
-// screen, whether it was in full screen, and whether it read aloud. It is the window's own, never
-// part of CONFIG.BOT, which holds the game's settings alone.
+// screen, whether it was in full screen, whether it read aloud, and the
+// sound's volume. It is the window's own, never part of CONFIG.BOT, which
+// holds the game's settings alone.
 //
 // The file is text, e.g.
 //   # Botling Nim's window when it was last closed
 //   size 960x720
 //   fullscreen no
 //   speak yes
-// (the last line only once --speak was given). A file that is anything else (a line not of these, a
-// size out of range, a value twice or missing) is ignored as a whole.
+//   volume 100
+// (the speak line only once --speak was given; a file without the volume
+// line, from before there was a volume, gives 100). A file that is anything
+// else (a line not of these, a size out of range, a value twice or missing)
+// is ignored as a whole.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "hosts/sdl/window_size.h"
+#include "machine/speaker_audio.h"
 
 namespace botnim::sdl {
 
 struct WindowState {
   WindowSize size;  // out of full screen
   bool full_screen = false;
-  bool speak = false;  // read aloud (--speak), until --no-speak
+  bool speak = false;                         // read aloud (--speak), until --no-speak
+  int volume = SpeakerAudio::default_volume;  // 0-100
   bool operator==(const WindowState&) const = default;
 };
 

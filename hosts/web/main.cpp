@@ -6,6 +6,9 @@
 //   --fast          run the script as fast as it goes, not at the game's pace
 //   --game LINK     a game link's text (hosts/common/game_link.h), played in
 //                   the replay player (hosts/web/replay_player.h)
+//   --speaker raw   the bare square wave instead of the modelled speaker (the
+//                   page's setting; the page changes it live with
+//                   botnim_set_speaker)
 // A scripted run leaves /run/trace.txt, /run/run.wav and /run/end.png as
 // botnim-replay does with --trace, --wav and --png.
 #include <emscripten.h>
@@ -77,6 +80,7 @@ struct Arguments {
   std::optional<std::string> game;
   std::optional<std::uint32_t> seed;
   bool fast = false;
+  botnim::SpeakerSound sound = botnim::SpeakerSound::modelled;
 };
 
 std::optional<std::uint32_t> parse_seed(std::string_view text) {
@@ -89,6 +93,10 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments* arg
     const std::string_view arg = argv[i];
     if (arg == "--fast") {
       args->fast = true;
+    } else if (arg == "--speaker" && i + 1 < argc) {
+      const auto sound = botnim::speaker_sound_named(argv[++i]);
+      if (!sound) return "--speaker takes model or raw";
+      args->sound = *sound;
     } else if ((arg == "--keys" || arg == "--seed" || arg == "--game") && i + 1 < argc) {
       const std::string_view value = argv[++i];
       if (auto refusal = botnim::web::control_character_refusal(arg.substr(2), value))
@@ -180,7 +188,6 @@ RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs)
   the_machine = &machine;
   machine.set_game_directory("/game");
   if (scripted) machine.set_file_overlay(&settings_held);
-  machine.speaker().signal().keep_history(scripted);
   // A scripted run keeps the trace for its file.
   std::ostringstream trace;
   if (scripted) machine.set_trace(&trace);
@@ -235,7 +242,8 @@ RunEnd run_program(botnim::web::WebBackend::Options options, bool write_outputs)
   if (the_player && !end.restart) the_player->set_end(machine.now());
   if (end.failure.empty() && !end.restart && scripted && write_outputs) {
     botnim::write_whole_file("/run/trace.txt", trace.str());
-    botnim::write_speaker_wav("/run/run.wav", machine.speaker().signal(), machine.now());
+    botnim::write_speaker_wav("/run/run.wav", machine.speaker().signal(), machine.now(), nullptr,
+                              backend.speaker_sound());
     botnim::write_screen_png("/run/end.png", machine.screen());
   }
   the_backend = nullptr;
@@ -356,6 +364,13 @@ EMSCRIPTEN_KEEPALIVE void botnim_key_up(int place) {
   if (the_backend) the_backend->key_up(place);
 }
 
+// The page's sound setting: 1 the bare square wave, 0 the modelled speaker.
+EMSCRIPTEN_KEEPALIVE void botnim_set_speaker(int raw) {
+  if (the_backend)
+    the_backend->set_speaker_sound(raw ? botnim::SpeakerSound::raw
+                                       : botnim::SpeakerSound::modelled);
+}
+
 EMSCRIPTEN_KEEPALIVE void botnim_focus_lost() {
   if (the_backend) the_backend->focus_lost();
 }
@@ -435,6 +450,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   botnim::web::WebBackend::Options options;
+  options.sound = args.sound;
   if (args.keys) {
     botnim::KeyScriptError error;
     options.script = botnim::parse_key_script(*args.keys, &error);

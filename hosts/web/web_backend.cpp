@@ -44,6 +44,12 @@ constexpr std::int64_t extra_queue = host::AudioFeed::sample_rate * 50 / 1000;
 constexpr Nanoseconds sound_delay = 60 * ms;
 // How far past the wall clock the sound is made.
 constexpr Nanoseconds feed_horizon = 100 * ms;
+// The browser's audio, paused in silence, is kept running this long after a
+// key: a shot follows the key that asked for it by a second or two of the
+// gunner's gestures, and a browser takes its time to resume its audio
+// (Firefox under a sound server of its own: 1.9 s), which otherwise ate the
+// first shots of a move.
+constexpr Nanoseconds awake_after_key = 10'000 * ms;
 
 }  // namespace
 
@@ -255,7 +261,8 @@ void WebBackend::feed_sound() {
     // scripted run keeps the speaker's whole history for its sound file.
     audio_feed_.emplace(
         std::max<Nanoseconds>(0, now - sound_delay),
-        script_ ? host::AudioFeed::Played::kept : host::AudioFeed::Played::forgotten);
+        script_ ? host::AudioFeed::Played::kept : host::AudioFeed::Played::forgotten,
+        options_.sound);
   }
   audio_was_running_ = running;
   if (!running) {
@@ -269,9 +276,15 @@ void WebBackend::feed_sound() {
   if (quiet != quiet_) page_audio_idle(quiet ? 1 : 0);
   quiet_ = quiet;
   const bool sounding =
-      audio_feed_->sounding(signal, static_cast<std::int64_t>(page_audio_queued()));
+      audio_feed_->sounding(signal, static_cast<std::int64_t>(page_audio_queued())) ||
+      (key_at_ && wall_now() - *key_at_ < awake_after_key);
   if (sounding != sounding_) page_audio_active(sounding ? 1 : 0);
   sounding_ = sounding;
+}
+
+void WebBackend::set_speaker_sound(SpeakerSound sound) {
+  options_.sound = sound;
+  if (audio_feed_) audio_feed_->set_sound(sound);
 }
 
 // Reported short by the extra depth (below zero when the queue is shallow),
@@ -328,6 +341,12 @@ int WebBackend::key_down(const host::KeyDown& key, const char* text) {
   using Kind = host::KeyAction::Kind;
   if (scripted()) return static_cast<int>(Kind::ignore);  // the script plays alone
   const host::KeyAction action = host::translate_key_down(key);
+  // The browser's audio wakes now, ahead of any sound the key brings.
+  key_at_ = wall_now();
+  if (audio_feed_ && !sounding_) {
+    page_audio_active(1);
+    sounding_ = true;
+  }
   const int scancode = key.place;
   switch (action.kind) {
     case Kind::codes:

@@ -38,6 +38,7 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
     std::uint32_t clock_seconds = 0;            // the scripted run's clock
     bool paced = true;                          // false: a scripted run as fast as it goes
     std::optional<std::int64_t> time_limit_ms;  // a scripted run stops there
+    SpeakerSound sound = SpeakerSound::modelled;
     // A game link's replay: the player's controls (seeks, pauses, speeds,
     // taking over), which outlive the run. May throw RestartReplay.
     ReplayPlayer* player = nullptr;
@@ -62,6 +63,9 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   void pad_state(int pad, const host::PadSnapshot& state);
   void pad_gone(int pad);
   void focus_lost() { typematic_.release_all(); }
+  // The page's sound setting, heard from the next samples made.
+  void set_speaker_sound(SpeakerSound sound);
+  SpeakerSound speaker_sound() const { return options_.sound; }
   // The keys the game was given in this run (taken in, to be delivered in
   // turn), as a recording writes them (key_script_writer.h), one space
   // apart: the page's tests read them.
@@ -120,8 +124,9 @@ class WebBackend : public Backend, private host::PacingHost, private host::Audio
   host::PadTracker pads_;
   std::optional<host::AudioFeed> audio_feed_;
   bool audio_was_running_ = false;
-  bool quiet_ = false;    // the feed is making no samples (silence)
-  bool sounding_ = true;  // the browser's audio must run
+  bool quiet_ = false;                               // the feed is making no samples (silence)
+  bool sounding_ = true;                             // the browser's audio must run
+  std::optional<virtual_time::Nanoseconds> key_at_;  // wall time of the last key
 
   // The player's keys reach the program as a key script's would, so that
   // the game can be passed on as a link (Share) and replays exactly.

@@ -86,7 +86,7 @@ close_game() {
 }
 close_game
 remembered() { grep -v '^#' "$XDG_CONFIG_HOME/botling-nim/window" 2>/dev/null | tr '\n' ' '; }
-[[ $(remembered) == "size 480x720 fullscreen no " ]] ||
+[[ $(remembered) == "size 480x720 fullscreen no volume 100 " ]] ||
   fail "after closing a 480x720 window the remembered state is: $(remembered)"
 
 # The next start opens at that size; into full screen and closed there.
@@ -96,7 +96,7 @@ xdotool windowactivate --sync "$window" >/dev/null 2>&1
 xdotool key --window "$window" alt+Return
 wt_wait_until 10 size_is 1280x1024 || fail "Alt+Enter in the second run gave $(size)"
 close_game
-[[ $(remembered) == "size 480x720 fullscreen yes " ]] ||
+[[ $(remembered) == "size 480x720 fullscreen yes volume 100 " ]] ||
   fail "after closing in full screen the remembered state is: $(remembered)"
 
 # And the third opens in full screen, its window size kept for Alt+Enter.

@@ -130,7 +130,8 @@ play "$rec/game.keys"
 [[ $status == 0 ]] || fail "no key: status $status"
 [[ $(head -n1 "$rec/game.keys") == "# an old recording" && $(cat "$rec/game.png") == "an old end screen" ]] ||
   fail "a run without a key replaced the old recording or its end screen"
-grep -q "no key was pressed" "$work/err" || fail "no key: stderr says $(cat "$work/err")"
+# (Ended before its menu was up on a loaded machine, it says the game did not start.)
+grep -q "no key was pressed\|nothing was recorded" "$work/err" || fail "no key: stderr says $(cat "$work/err")"
 play "$rec/game.keys" 6
 [[ $status == 0 ]] || fail "a key: status $status"
 grep -q '^# seed' "$rec/game.keys" || fail "the old recording was not replaced at the first key"

@@ -133,11 +133,11 @@ test('keys the game takes are kept from the browser', async (t) => {
     const { context, page } = await openPage(`${server.origin}/index.html`);
     await waitForMenu(page);
     const focused = [];
-    for (let i = 0; i < 5; ++i) {
+    for (let i = 0; i < 7; ++i) {
       await page.keyboard.press('Tab');
       focused.push(await page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
     }
-    assert.deepEqual(focused, ['mute', 'shot', 'full', 'share', 'BODY']);
+    assert.deepEqual(focused, ['mute', 'volume', 'speaker', 'shot', 'full', 'share', 'BODY']);
     await context.close();
   });
 });

@@ -139,10 +139,10 @@ ReplayResult run_replay(const ReplayOptions& options) {
   machine.set_game_directory(options.directory);
   // The sound is kept only until it is written out, and not at all when it
   // is not asked for.
-  machine.speaker().signal().keep_history(options.wav_file.has_value());
+  machine.speaker().signal().set_rendered(options.wav_file.has_value());
   std::optional<SpeakerWavStream> wav;
   if (options.wav_file) {
-    wav.emplace(*options.wav_file, machine.speaker().signal());
+    wav.emplace(*options.wav_file, machine.speaker().signal(), options.speaker_sound);
     if (const auto& failed = wav->open_error()) {
       result.errors.push_back(failed->message());
       return result;

@@ -11,6 +11,7 @@
 
 #include "hosts/common/key_script.h"
 #include "machine/cga_screen.h"
+#include "machine/speaker_audio.h"
 #include "shell/program_state.h"
 
 namespace botnim {
@@ -26,6 +27,7 @@ struct ReplayOptions {
   std::optional<std::filesystem::path> png_file;
   std::vector<std::pair<std::int64_t, std::filesystem::path>> snapshots;  // at virtual ms
   std::optional<std::filesystem::path> wav_file;
+  SpeakerSound speaker_sound = SpeakerSound::modelled;  // how --wav sounds
   // What the read-aloud would say, one line each with its virtual
   // millisecond (speech_transcript.h); kept in ReplayResult::speech too
   // when capture_speech is set.

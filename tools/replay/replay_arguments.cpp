@@ -47,6 +47,8 @@ std::string replay_usage() {
          "  --png FILE         screenshot at the end\n"
          "  --snap MS:FILE     screenshot at virtual millisecond MS (repeatable)\n"
          "  --wav FILE         the speaker's sound, 48 kHz 16-bit mono\n"
+         "  --speaker=KIND     model (default): the small speaker of a PC case;\n"
+         "                     raw: the bare square wave, as before the model\n"
          "  --speech FILE      what the read-aloud says, a line each after its virtual\n"
          "                     millisecond, as the window (botnim --speak) says it\n"
          "  --max-ms N         stop after N virtual milliseconds (exit status 3)\n"
@@ -76,20 +78,11 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
   };
 
   static constexpr host::OptionSpec table[] = {
-      {"--help"},
-      {"--version"},
-      {"--no-cga"},
-      {"--dir", true},
-      {"--keys", true, true},
-      {"--keys-file", true},
-      {"--seed", true},
-      {"--trace", true},
-      {"--png", true},
-      {"--snap", true},
-      {"--wav", true},
-      {"--speech", true},
-      {"--max-ms", true},
-      {"--settings-out", true},
+      {"--help"},         {"--version"},          {"--no-cga"},
+      {"--dir", true},    {"--keys", true, true}, {"--keys-file", true},
+      {"--seed", true},   {"--trace", true},      {"--png", true},
+      {"--snap", true},   {"--wav", true},        {"--speaker", true},
+      {"--speech", true}, {"--max-ms", true},     {"--settings-out", true},
       {"--link", true},
   };
   const auto given = host::split_options(args, table, error);
@@ -130,6 +123,10 @@ std::optional<ReplayArguments> parse_replay_arguments(std::span<const std::strin
       options.png_file = value;
     } else if (arg == "--wav") {
       options.wav_file = value;
+    } else if (arg == "--speaker") {
+      const auto sound = speaker_sound_named(value);
+      if (!sound) return fail("--speaker takes model or raw, not \"" + shown(value) + "\"");
+      options.speaker_sound = *sound;
     } else if (arg == "--speech") {
       options.speech_file = value;
     } else if (arg == "--link") {

@@ -47,6 +47,8 @@
   const said = document.getElementById('said');
   const gameArea = document.getElementById('game');
   const muteButton = document.getElementById('mute');
+  const volumeSlider = document.getElementById('volume');
+  const speakerButton = document.getElementById('speaker');
 
   function setState(state) { body.dataset.state = state; }
 
@@ -103,6 +105,12 @@
   } else if (params.has('seed')) {
     refusal = 'seed= is for scripted runs: give keys= too.';
   }
+  // The speaker's sound as the player last chose it: the modelled speaker of
+  // a PC case, or the bare square wave (raw). Changed live with the button.
+  const SPEAKER_KEY = 'botling-nim/speaker';
+  let rawSpeaker = false;
+  try { rawSpeaker = localStorage.getItem(SPEAKER_KEY) === 'raw'; } catch (error) { /* not kept */ }
+  if (rawSpeaker) args.push('--speaker', 'raw');
 
   // ---- Sound ----
   // The speaker's samples go to an AudioWorklet, or where the page gets none
@@ -139,9 +147,30 @@
     soundNoteShown(`No sound (${why}): the game plays silently.`);
   }
 
+  // The volume, 0-100, by the program's own law (SpeakerAudio::volume_factor:
+  // the amplitude goes with its square). Applied at the audio graph's gain,
+  // so a change is heard within one render quantum, not after what is
+  // queued.
+  const VOLUME_KEY = 'botling-nim/volume';
+  let volume = 100;
+  function outputGain() { return muted ? 0 : (volume / 100) * (volume / 100); }
+  function applyGain() { if (gain) gain.gain.value = outputGain(); }
+
+  // What the player heard, for tests: every sample the player handed the
+  // audio graph while capturing.
+  let captureResolve = null;
+  function capturedSamples(message) {
+    if (captureResolve && message && message.captured) {
+      captureResolve(message.captured);
+      captureResolve = null;
+      return true;
+    }
+    return false;
+  }
+
   function connectPlayer(node) {
     gain = audioContext.createGain();
-    gain.gain.value = muted ? 0 : 1;
+    applyGain();
     node.connect(gain).connect(audioContext.destination);
   }
 
@@ -151,7 +180,11 @@
     const workletAddress = window.botnimOneFile ? window.botnimOneFile.worklet : 'speaker-worklet.js';
     return audioContext.audioWorklet.addModule(workletAddress).then(() => {
       const node = new AudioWorkletNode(audioContext, 'botnim-speaker', { outputChannelCount: [1] });
-      node.port.onmessage = (event) => { report = event.data; reportAt = performance.now(); };
+      node.port.onmessage = (event) => {
+        if (capturedSamples(event.data)) return;
+        report = event.data;
+        reportAt = performance.now();
+      };
       connectPlayer(node);
       return { send: (message, transfer) => node.port.postMessage(message, transfer || []) };
     });
@@ -166,7 +199,12 @@
       reportAt = performance.now();
     };
     connectPlayer(node);
-    return { send: (message) => queue.take(message) };
+    return {
+      send: (message) => {
+        if (message === 'captured') capturedSamples({ captured: queue.captured() });
+        else queue.take(message);
+      },
+    };
   }
 
   function resumeSound() {
@@ -218,11 +256,27 @@
   const SOUND_KEY = 'botling-nim/sound';
   function setMuted(value) {
     muted = value;
-    if (gain) gain.gain.value = muted ? 0 : 1;
+    applyGain();
     muteButton.textContent = muted ? 'Sound: off' : 'Sound: on';
     muteButton.setAttribute('aria-pressed', String(!muted));
   }
   function rememberSound() { keep(SOUND_KEY, muted ? 'off' : 'on'); }
+  function setVolume(value) {
+    volume = Math.min(100, Math.max(0, Math.round(Number(value)) || 0));
+    volumeSlider.value = String(volume);
+    applyGain();
+  }
+  function rememberedVolume() {
+    try {
+      const kept = localStorage.getItem(VOLUME_KEY);
+      return kept !== null && /^\d{1,3}$/.test(kept) ? Number(kept) : 100;
+    } catch (error) { return 100; }
+  }
+  function setRawSpeaker(raw) {
+    rawSpeaker = raw;
+    speakerButton.textContent = raw ? 'Speaker: raw' : 'Speaker: PC case';
+    if (window.Module && Module._botnim_set_speaker) Module._botnim_set_speaker(raw ? 1 : 0);
+  }
   function rememberedMute() {
     try { return localStorage.getItem(SOUND_KEY) === 'off'; } catch (error) { return false; }
   }
@@ -510,8 +564,10 @@
     // A key with Ctrl or Meta held is the browser's (zoom, tabs, copy).
     if (event.ctrlKey || event.metaKey) return;
     const target = event.target;
-    // A focused button takes its own Enter and Space.
+    // A focused button takes its own Enter and Space, the volume slider its
+    // arrows, Home, End and Page keys.
     if (target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
+    if (target === volumeSlider && /^(Arrow|Home|End|Page)/.test(event.code)) return;
     if (event.code === 'PrintScreen' || event.code === 'F12') {
       printScreenDown = event.code === 'PrintScreen';
       event.preventDefault();
@@ -593,6 +649,16 @@
     button.addEventListener('mousedown', (event) => event.preventDefault());
   muteButton.addEventListener('click', () => { startSoundQuietly(); setMuted(!muted); rememberSound(); });
   setMuted(rememberedMute());
+  setVolume(rememberedVolume());
+  volumeSlider.addEventListener('input', () => {
+    setVolume(volumeSlider.value);
+    keep(VOLUME_KEY, String(volume));
+  });
+  speakerButton.addEventListener('click', () => {
+    setRawSpeaker(!rawSpeaker);
+    keep(SPEAKER_KEY, rawSpeaker ? 'raw' : 'model');
+  });
+  setRawSpeaker(rawSpeaker);
   document.getElementById('shot').addEventListener('click', screenshot);
   document.getElementById('full').addEventListener('click', toggleFullScreen);
 
@@ -699,7 +765,21 @@
     wake: wakeProgram,
     // For tests and tools.
     screenshot,
-    soundReport() { return { ...report, sent, paused }; },
+    soundReport() { return { ...report, sent, paused, gain: outputGain() }; },
+    // Starts keeping every sample played from now on (true; false while
+    // there is no sound player yet), or hands back those kept so far (a
+    // Promise of a Float32Array) and stops.
+    captureSound(start) {
+      if (start) {
+        if (speaker) speaker.send('capture');
+        return speaker !== null;
+      }
+      if (!speaker) return Promise.reject(new Error('no sound player'));
+      return new Promise((resolve) => {
+        captureResolve = resolve;
+        speaker.send('captured');
+      });
+    },
   };
 
   // ---- After the program ends: Play again ----

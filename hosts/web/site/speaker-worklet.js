@@ -20,11 +20,23 @@
       this.stopped = false; // the program ended: no more samples will come
       this.idle = false;    // the program makes no samples in its silence
       this.stats = { received: 0, played: 0, underruns: 0, loud: 0 };
+      this.capture = null;  // the samples played while a test captures them
+    }
+
+    // What was played since 'capture', as one array.
+    captured() {
+      const parts = this.capture || [];
+      this.capture = null;
+      const all = new Float32Array(parts.reduce((n, p) => n + p.length, 0));
+      let at = 0;
+      for (const p of parts) { all.set(p, at); at += p.length; }
+      return all;
     }
 
     // A message from the page: samples (a Float32Array) or a word.
     take(message) {
       if (message === 'stop') { this.stopped = true; return; }
+      if (message === 'capture') { this.capture = []; return; }
       if (message === 'idle' || message === 'busy') { this.idle = message === 'idle'; return; }
       if (message === 'pause') {
         // The page pauses the sound after a silence: what is queued is
@@ -63,6 +75,7 @@
         }
       }
       out.fill(0, i);
+      if (this.capture) this.capture.push(Float32Array.from(out));
     }
 
     report() { return { ...this.stats, queued: this.queued, playing: this.playing }; }
@@ -78,7 +91,14 @@
       super();
       this.queue = new SpeakerQueue();
       this.quanta = 0;
-      this.port.onmessage = (event) => this.queue.take(event.data);
+      this.port.onmessage = (event) => {
+        if (event.data === 'captured') {
+          const captured = this.queue.captured();
+          this.port.postMessage({ captured }, [captured.buffer]);
+        } else {
+          this.queue.take(event.data);
+        }
+      };
     }
 
     process(inputs, outputs) {

@@ -13,6 +13,7 @@ import { createServer } from 'node:http';
 import { missingEngine, openWorld, readAloud, siteWithScript, waitFor, waitForLine, waitForState }
   from './engines.mjs';
 import { decodePng, native, site, startServer } from './harness.mjs';
+import { assertSameSounds, playThreeShots, replaySamples } from './sound_compare.mjs';
 
 const oneFile = join(site, '../botling-nim.html');
 
@@ -178,6 +179,13 @@ export function playerSuite(engineName) {
     }, null, 10000, 'samples played');
     assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true,
       'a note about the sound is showing');
+  });
+
+  playerCase('three shots typed at the game\'s pace: every sample of them is played', async (page) => {
+    await openGame(page);
+    const played = await playThreeShots(page, (key) => page.press(key),
+      (fn) => waitFor(page, fn, null, 20000), (text) => waitForLine(page, text, 60000));
+    assertSameSounds(played, replaySamples(scratch));
   });
 
   playerCase('a quit, then Play again: a whole game in the same page', async (page) => {

@@ -1,9 +1,9 @@
-#include "hosts/sdl/stop_signals.h"
+#include "hosts/common/stop_signals.h"
 
 #include <csignal>
 #include <initializer_list>
 
-namespace botnim::sdl {
+namespace botnim::host {
 
 namespace {
 
@@ -36,4 +36,4 @@ void install_stop_signal_handlers() {
 bool stop_signal_received() { return stop_received != 0; }
 void clear_stop_signal() { stop_received = 0; }
 
-}  // namespace botnim::sdl
+}  // namespace botnim::host
