@@ -41,7 +41,7 @@ mirror=${mirror:-http://deb.debian.org/debian}
 mirror=${mirror%/}
 
 security=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-  grep -oE 'https?://[^ ]*/debian-security/?' | head -n1 || true)
+  grep -v '^[[:space:]]*#' | grep -oE 'https?://[^ ]*/debian-security/?' | head -n1 || true)
 security=${security:-http://deb.debian.org/debian-security}
 security=${security%/}
 
