@@ -173,9 +173,9 @@ export function playerSuite(engineName) {
     await waitForLine(page, 'Row 1: 0, Row 2: 5, Row 3: 3', 60000);
     // What the worklet pulled through the browser's audio graph: it plays
     // only while the browser renders the page's audio.
-    const report = await waitFor(page, () => {
+    await waitFor(page, () => {
       const r = botnimPage.soundReport();
-      return r.played > 0 && r.played >= r.received - r.queued ? r : null;
+      return r.played > 0 && r.played >= r.received - r.queued;
     }, null, 10000, 'samples played');
     assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true,
       'a note about the sound is showing');
