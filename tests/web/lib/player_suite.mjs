@@ -478,4 +478,10 @@ export function playerSuite(engineName) {
     }, null, 5000, 'the screen in a smaller box');
     assert.ok(Math.abs(small.width / small.height - 4 / 3) < 0.01, JSON.stringify(small));
   }, { viewport: { width: 1280, height: 1024 } });
+  playerCase('a touch on the screen starts the sound', async (page) => {
+    await openGame(page);
+    assert.equal(await page.evaluate(() => botnimPage.audioRunning()), false, 'the sound ran before a gesture');
+    await page.tap('#screen');
+    await waitFor(page, () => botnimPage.audioRunning(), null, 10000, 'the sound started by the touch');
+  }, { viewport: { width: 390, height: 844, touch: true } });
 }
