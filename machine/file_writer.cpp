@@ -105,7 +105,14 @@ extern "C" void remove_temporaries_and_stop(int signal) {
   ::raise(signal);
 }
 
+WriteGuard& write_guard() {
+  static WriteGuard guard;
+  return guard;
+}
+
 }  // namespace
+
+void set_write_guard(WriteGuard guard) { write_guard() = std::move(guard); }
 
 void remove_temporary_files_on_stop_signals() {
   struct sigaction action {};
@@ -124,6 +131,13 @@ void remove_temporary_files_on_stop_signals() {
 
 FileWriter::FileWriter(std::filesystem::path target, WriteTarget allowed)
     : target_(std::move(target)) {
+  if (allowed != WriteTarget::game_file && write_guard()) {
+    if (const auto reason = write_guard()(target_)) {
+      error_ = FileError{"write", target_.string(), "is " + *reason + ", not written", 0};
+      return;
+    }
+  }
+  if (allowed == WriteTarget::game_file) allowed = WriteTarget::regular_file;
   struct stat link_info {};
   if (::lstat(target_.c_str(), &link_info) != 0) {
     if (errno != ENOENT) {

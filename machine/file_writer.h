@@ -22,8 +22,10 @@
 // path the writer made, is removed.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "machine/file_error.h"
@@ -31,8 +33,17 @@
 namespace botnim {
 
 // What a target may be: anything above, or (for the program's own files,
-// such as CONFIG.BOT) only a regular file or a new one.
-enum class WriteTarget { any, regular_file };
+// such as CONFIG.BOT) only a regular file or a new one; `game_file` is the
+// game's own save of one of its files, the one write a guard lets through.
+enum class WriteTarget { any, regular_file, game_file };
+
+// A program that runs the game guards the game's files (its pictures and
+// CONFIG.BOT) against its outputs: while a guard is set, every writer but
+// the game's own save asks it first, and a target it gives a reason for
+// ("the game's HEAD_A.BIN") is refused and left alone. One guard at a time;
+// it returns nullopt for a target it has nothing against.
+using WriteGuard = std::function<std::optional<std::string>(const std::filesystem::path&)>;
+void set_write_guard(WriteGuard guard);  // an empty one removes it
 
 class FileWriter {
  public:

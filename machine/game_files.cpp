@@ -43,7 +43,7 @@ std::optional<FileError> write_file_block(std::string_view name,
       return *held;
     }
   }
-  FileWriter writer(game_file_path(machine().game_directory(), name), WriteTarget::regular_file);
+  FileWriter writer(game_file_path(machine().game_directory(), name), WriteTarget::game_file);
   trace_open(name, "wb", writer.is_open());
   writer.write(bytes);
   return writer.finish();

@@ -318,6 +318,31 @@ TEST(FileWriterTest, LongNamesAndPathsAreWrittenThroughAShortTemporaryName) {
   }
 }
 
+// While a guard is set, no writer but the game's own save replaces what it
+// names, whatever the target allows.
+TEST(FileWriterTest, AGuardedTargetIsRefusedToAllButTheGamesOwnSave) {
+  const ScratchDirectory dir;
+  dir.write("CONFIG.BOT", "kept");
+  dir.write("other", "free");
+  set_write_guard([&](const fs::path& target) -> std::optional<std::string> {
+    if (target.filename() == "CONFIG.BOT") return std::string("the game's CONFIG.BOT");
+    return std::nullopt;
+  });
+  for (const WriteTarget allowed : {WriteTarget::any, WriteTarget::regular_file}) {
+    const auto error = write_whole_file(dir / "CONFIG.BOT", "new", allowed);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), "cannot write " + (dir / "CONFIG.BOT").string() +
+                                    ": is the game's CONFIG.BOT, not written");
+  }
+  EXPECT_EQ(dir.read("CONFIG.BOT"), "kept");
+  EXPECT_FALSE(write_whole_file(dir / "other", "written"));
+  EXPECT_FALSE(write_whole_file(dir / "CONFIG.BOT", "saved", WriteTarget::game_file));
+  EXPECT_EQ(dir.read("CONFIG.BOT"), "saved");
+  set_write_guard({});
+  EXPECT_FALSE(write_whole_file(dir / "CONFIG.BOT", "free again"));
+  EXPECT_EQ(dir.listing(), "CONFIG.BOT\nother\n");
+}
+
 TEST(FileWriterTest, AnImmutableFileStaysAsItWas) {
   const ScratchDirectory dir;
   dir.write("fixed", "kept");

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/game_file_target.h"
+#include "machine/file_writer.h"
+
 namespace botnim::sdl {
 namespace {
 
@@ -109,6 +112,28 @@ TEST_F(RecordTargetTest, TheWindowStateFileIsRefusedByPathAndAsTheSameFile) {
   std::string error;
   EXPECT_FALSE(target(own_[0], &error));
   EXPECT_TRUE(target(start_ / "window", &error)) << error;
+}
+
+// The guard a program sets for its game directory: every writer refuses
+// the game's files (in any case, the directory named any way), while the
+// game's own save goes through; gone with the guard.
+TEST_F(RecordTargetTest, TheGuardKeepsEveryWriterOffTheGamesFiles) {
+  {
+    const host::GameFilesGuard guarded(game_, files_);
+    for (const fs::path& path : {game_ / "HEAD_A.BIN", game_ / "config.bot",
+                                 root_ / "game" / ".." / "game" / "BODY.BIN"}) {
+      const auto refused = write_whole_file(path, "over");
+      ASSERT_TRUE(refused) << path;
+      EXPECT_NE(refused->reason.find("the game's"), std::string::npos) << refused->message();
+    }
+    EXPECT_FALSE(write_whole_file(game_ / "CONFIG.BOT", "saved", WriteTarget::game_file));
+    EXPECT_FALSE(write_whole_file(game_ / "shot.png", "a screenshot"));
+  }
+  std::ifstream head(game_ / "HEAD_A.BIN");
+  std::string bytes;
+  head >> bytes;
+  EXPECT_EQ(bytes, "x");
+  EXPECT_FALSE(write_whole_file(game_ / "HEAD_A.BIN", "y")) << "the guard outlived its scope";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "machine/file_writer.h"
 #include "machine/text_format.h"
 
 namespace botnim::host {
@@ -50,5 +51,15 @@ std::optional<std::string> game_file_named_by(const std::filesystem::path& path,
   }
   return std::nullopt;
 }
+
+GameFilesGuard::GameFilesGuard(std::filesystem::path game_directory,
+                               std::vector<std::string> game_files) {
+  set_write_guard([directory = std::move(game_directory),
+                   names = std::move(game_files)](const std::filesystem::path& target) {
+    return game_file_named_by(target, directory, names);
+  });
+}
+
+GameFilesGuard::~GameFilesGuard() { set_write_guard({}); }
 
 }  // namespace botnim::host

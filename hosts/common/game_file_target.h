@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace botnim::host {
 
@@ -17,5 +18,15 @@ namespace botnim::host {
 std::optional<std::string> game_file_named_by(const std::filesystem::path& path,
                                               const std::filesystem::path& game_directory,
                                               std::span<const std::string> game_files);
+
+// Guards the game's files in `game_directory` against every writer of the
+// process (set_write_guard) while it lives.
+class GameFilesGuard {
+ public:
+  GameFilesGuard(std::filesystem::path game_directory, std::vector<std::string> game_files);
+  ~GameFilesGuard();
+  GameFilesGuard(const GameFilesGuard&) = delete;
+  GameFilesGuard& operator=(const GameFilesGuard&) = delete;
+};
 
 }  // namespace botnim::host

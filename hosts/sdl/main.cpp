@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hosts/common/command_line.h"
+#include "hosts/common/game_file_target.h"
 #include "hosts/common/read_aloud_facts.h"
 #include "hosts/common/read_aloud_feed.h"
 #include "hosts/common/recording_file.h"
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
                          botnim::host::shown_argument(options->directory->string()) + ": " +
                          failed.message());
   }
+  // No output of the window (the recording, its end screen, a screenshot,
+  // the window state) may replace a file of the game's; its own save may.
+  const botnim::host::GameFilesGuard guarded(".", botnim::program_file_names());
 
   // The window opens as the player last left it, unless told otherwise.
   const auto state_file = window_state_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));

@@ -98,6 +98,9 @@ std::optional<std::string> output_refusal(const char* option, const std::filesys
 
 ReplayResult run_replay(const ReplayOptions& options) {
   ReplayResult result;
+  // Outputs are checked against the game's files below, with messages of
+  // their own; the guard holds for every write of the run besides.
+  const host::GameFilesGuard guarded(options.directory, program_file_names());
   // Every output is checked before the run, so that a run is never made
   // (nor its sound kept) for an output that cannot be written.
   const std::filesystem::path& dir = options.directory;
