@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -118,6 +119,7 @@ TEST(SpeakerModel, TonesFollowTheDesignCurveFrom250HzTo12kHz) {
     const std::vector<double> steady(out.begin() + 24000, out.begin() + 72000);
     const double gain_db = 20 * std::log10(amplitude_at(steady, f) / (2 / pi));
     const double design_db = 20 * std::log10(SpeakerModel::design_gain(f));
+    std::printf("  %8.1f Hz  measured %+6.2f dB  design %+6.2f dB\n", f, gain_db, design_db);
     EXPECT_NEAR(gain_db, design_db, 0.5) << f << " Hz";
   }
   // The curve itself: little below the resonance, a peak near it, flat in
@@ -135,14 +137,18 @@ TEST(SpeakerModel, TheGames3kHzToneAliasesMoreThan70dBDown) {
   constexpr std::size_t n = 65536;
   const std::vector<double> out = modelled(signal, 12000 + n, 1000);
   const std::vector<double> steady(out.begin() + 12000, out.end());
-  EXPECT_GE(alias_margin_db(steady, f, 20000), 70.0);
+  const double modelled_margin = alias_margin_db(steady, f, 20000);
+  std::printf("  aliasing of the %.1f Hz tone: %.1f dB below it\n", f, modelled_margin);
+  EXPECT_GE(modelled_margin, 70.0);
 
   // The measure sees the folding of the raw, box-averaged signal.
   SpeakerAudio raw(SpeakerSound::raw);
   std::vector<std::int16_t> raw_out(12000 + n);
   raw.render(signal, 0, raw_out);
   const std::vector<double> raw_steady(raw_out.begin() + 12000, raw_out.end());
-  EXPECT_LT(alias_margin_db(raw_steady, f, 20000), 40.0);
+  const double raw_margin = alias_margin_db(raw_steady, f, 20000);
+  std::printf("  the raw signal's: %.1f dB below it\n", raw_margin);
+  EXPECT_LT(raw_margin, 40.0);
 }
 
 TEST(SpeakerModel, SamplesDoNotDependOnHowTheRenderIsCut) {
