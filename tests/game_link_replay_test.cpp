@@ -33,8 +33,8 @@ TEST(GameLinkReplay, RandomGamesReplayFromTheirLinksAsFromTheirRecordings) {
   };
   int games_played = 0;
   for (int run = 0; run < 400; ++run) {
-    const std::string recorded = key_recording_text(
-        testing::random_recording(random, {.long_waits = false, .mostly_game_keys = true}));
+    const std::string recorded = key_recording_text(testing::random_recording(
+        random, {.long_waits = false, .mostly_game_keys = true, .longest_short_wait_ms = 1500}));
     KeyScriptError parse_error;
     const auto script = parse_key_script(recorded, &parse_error);
     ASSERT_TRUE(script) << parse_error.message();

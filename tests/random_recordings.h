@@ -19,6 +19,7 @@ namespace botnim::testing {
 struct RecordingShape {
   bool long_waits = true;
   bool mostly_game_keys = false;
+  std::int64_t longest_short_wait_ms = 5000;
 };
 
 inline KeyRecording random_recording(std::mt19937_64& random, RecordingShape shape) {
@@ -45,12 +46,15 @@ inline KeyRecording random_recording(std::mt19937_64& random, RecordingShape sha
     // Mostly short, now and then days long.
     key.wait_ms = shape.long_waits && below(10) == 0
                       ? static_cast<std::int64_t>(below(5 * longest_wait_token_ms))
-                      : static_cast<std::int64_t>(below(5000));
+                      : static_cast<std::int64_t>(
+                            below(static_cast<std::uint64_t>(shape.longest_short_wait_ms)));
     at += key.wait_ms * 1'000'000 + static_cast<std::int64_t>(below(1'000'000));
     key.at = at;
     recording.keys.push_back(key);
   }
-  const std::uint64_t longest_trailing = shape.long_waits ? 3 * longest_wait_token_ms : 5000;
+  const std::uint64_t longest_trailing =
+      shape.long_waits ? 3 * longest_wait_token_ms
+                       : static_cast<std::uint64_t>(shape.longest_short_wait_ms);
   recording.trailing_wait_ms = below(2) ? static_cast<std::int64_t>(below(longest_trailing)) : 0;
   return recording;
 }

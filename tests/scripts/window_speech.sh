@@ -15,6 +15,9 @@
 # line on stderr.
 #
 # CTest labels: no-sanitizer
+# CTest run serial
+# (its stand-in Orca is a process of this user: every window started beside
+# it would take it for a screen reader and try to speak)
 #
 # Usage: window_speech.sh BUILD_DIR SOURCE_DIR. Exit 77 (skipped) when Xvfb,
 # openbox, xdotool or python3 is missing, or botnim was built without

@@ -248,6 +248,9 @@ test('damaged and foreign links each end in a clear error', async () => {
     { name: 'non-ASCII', game: good.slice(0, 6) + 'é' + good.slice(6), message: 'a byte of code 195 at character 7' },
     { name: 'a megabyte', game: '1.' + 'A'.repeat(1 << 20), message: 'The address is too long' },
     { name: 'with keys', query: '?keys=ESC', game: good, message: 'give game= alone' },
+    // A whole link, but its waits pass the page's 30 minutes of play.
+    { name: 'an hour of waits', game: new URLSearchParams(new URL(linkOf('wait:3600000 ESC')).hash.slice(1)).get('game'),
+      message: 'at most 30 minutes' },
   ];
   for (const c of cases) {
     const opened = await openPage(`${server.origin}/index.html${c.query || ''}#game=${encodeURIComponent(c.game)}`);
@@ -276,4 +279,37 @@ test('the player\'s controls pass axe-core at desktop and phone sizes', async ()
     assert.deepEqual(violations, [], JSON.stringify(options.viewport));
     await context.close();
   }
+});
+
+test('Share hands a phone\'s share sheet the link, and shows it where the clipboard is refused', async () => {
+  const address = linkOf(games[1]);
+  // A phone: a coarse pointer and the Web Share API (here a stand-in that
+  // keeps what it was given).
+  const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  await phone.addInitScript(() => {
+    window.sharedWith = [];
+    navigator.share = (data) => { window.sharedWith.push(data); return Promise.resolve(); };
+  });
+  const page = await phone.newPage();
+  await page.goto(address);
+  await timelineKnown(page);
+  await page.tap('#share');
+  await page.waitForFunction(() => window.sharedWith.length === 1);
+  const shared = await page.evaluate(() => window.sharedWith[0]);
+  assert.equal(shared.url, address, 'a replay passes on its own game');
+  assert.equal(await page.inputValue('#shared-link'), address);
+  await phone.close();
+  // A desktop whose clipboard refuses: the link is selected in the field.
+  const desktop = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+  await desktop.addInitScript(() => {
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText: () => Promise.reject(new Error('no')) } });
+  });
+  const other = await desktop.newPage();
+  await other.goto(address);
+  await timelineKnown(other);
+  await other.click('#share');
+  await other.waitForFunction(() => document.activeElement && document.activeElement.id === 'shared-link');
+  assert.equal(await other.inputValue('#shared-link'), address);
+  assert.match(await other.textContent('#shared label'), /Copy this link/);
+  await desktop.close();
 });
