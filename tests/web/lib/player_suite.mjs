@@ -173,9 +173,9 @@ export function playerSuite(engineName) {
     await waitForLine(page, 'Row 1: 0, Row 2: 5, Row 3: 3', 60000);
     // What the worklet pulled through the browser's audio graph: it plays
     // only while the browser renders the page's audio.
-    const report = await waitFor(page, () => {
+    await waitFor(page, () => {
       const r = botnimPage.soundReport();
-      return r.played > 0 && r.played >= r.received - r.queued ? r : null;
+      return r.played > 0 && r.played >= r.received - r.queued;
     }, null, 10000, 'samples played');
     assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true,
       'a note about the sound is showing');
@@ -478,4 +478,10 @@ export function playerSuite(engineName) {
     }, null, 5000, 'the screen in a smaller box');
     assert.ok(Math.abs(small.width / small.height - 4 / 3) < 0.01, JSON.stringify(small));
   }, { viewport: { width: 1280, height: 1024 } });
+  playerCase('a touch on the screen starts the sound', async (page) => {
+    await openGame(page);
+    assert.equal(await page.evaluate(() => botnimPage.audioRunning()), false, 'the sound ran before a gesture');
+    await page.tap('#screen');
+    await waitFor(page, () => botnimPage.audioRunning(), null, 10000, 'the sound started by the touch');
+  }, { viewport: { width: 390, height: 844, touch: true } });
 }
