@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The game in a web page.
-#   bash scripts/web.sh [serve] [--host ADDR]
+#   bash scripts/web.sh [serve] [--host ADDR] [--frame-ancestors SOURCES]
 #                                installs what is missing, builds, serves the
 #                                site and prints its address last; on
 #                                localhost unless --host names an address of
 #                                this machine (a LAN address, or 0.0.0.0 for
-#                                all of them, for phones)
+#                                all of them, for phones); SOURCES are the
+#                                pages that may embed it in a frame ('self'
+#                                unless told)
 #   bash scripts/web.sh build    the same without serving: build-web/site/
 #                                and the whole game in one file,
 #                                build-web/botling-nim.html
@@ -22,6 +24,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 mode=serve
 host=127.0.0.1
+frame_ancestors="'self'"
 while (($# > 0)); do
   case "$1" in
     serve | build | test) mode=$1 ;;
@@ -30,8 +33,13 @@ while (($# > 0)); do
       shift
       ;;
     --host=*) host=${1#--host=} ;;
+    --frame-ancestors)
+      frame_ancestors=${2:?--frame-ancestors needs sources}
+      shift
+      ;;
+    --frame-ancestors=*) frame_ancestors=${1#--frame-ancestors=} ;;
     *)
-      echo "usage: bash scripts/web.sh [serve|build|test] [--host ADDR]" >&2
+      echo "usage: bash scripts/web.sh [serve|build|test] [--host ADDR] [--frame-ancestors SOURCES]" >&2
       exit 2
       ;;
   esac
@@ -85,7 +93,7 @@ case "$mode" in
         "installing the page need https or localhost."
     fi
     echo "Serving it; open the address below (Ctrl+C ends)."
-    exec node hosts/web/serve.mjs "$web/site" "${PORT:-0}" --host "$host"
+    exec node hosts/web/serve.mjs "$web/site" "${PORT:-0}" --host "$host" --frame-ancestors "$frame_ancestors"
     ;;
   test)
     cd tests/web
@@ -109,16 +117,20 @@ case "$mode" in
       fi
     fi
     # The headless suites, the headed one (a window on an X server of its
-    # own), the player's cases in each engine (Chromium, Firefox, WebKitGTK),
-    # axe-core, the key tables and the docs' figures side by side; then
+    # own), axe-core, the key tables and the docs' figures side by side; then
+    # the player's cases in each engine (Chromium, Firefox, WebKitGTK), the
+    # three side by side, apart from the headed suite's timed loads; then
     # Lighthouse, whose performance score times the page's main thread,
     # alone. An engine that is not installed is skipped, its reason printed
     # with each case.
     export BOTNIM_SITE="$web/site" BOTNIM_NATIVE="$native"
-    node --test --test-concurrency=6 web_test.mjs program_test.mjs headed_test.mjs \
-      player_chromium_test.mjs player_firefox_test.mjs player_webkit_test.mjs axe_test.mjs sound_test.mjs \
+    failed=0
+    node --test --test-concurrency=4 web_test.mjs program_test.mjs headed_test.mjs axe_test.mjs sound_test.mjs \
       site_test.mjs key_table_test.mjs docs_figures_test.mjs keys_and_pads_test.mjs replay_test.mjs \
-      replay_window_test.mjs share_headed_test.mjs
+      replay_window_test.mjs share_headed_test.mjs || failed=1
+    node --test --test-concurrency=3 player_chromium_test.mjs player_firefox_test.mjs \
+      player_webkit_test.mjs || failed=1
+    ((failed == 0)) || exit 1
     exec node --test lighthouse_test.mjs
     ;;
 esac

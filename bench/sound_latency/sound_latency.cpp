@@ -90,6 +90,22 @@ int main(int argc, char** argv) {
         silence < 1000 * ms ? "device running" : "device shut", latencies[latencies.size() / 2],
         latencies.back(), latencies.size(), repeats);
   }
+  // A volume change applies to the next samples made: what is queued ahead
+  // of them while a tone plays, plus the device's own buffer (512 samples),
+  // is how long the old volume is still heard.
+  botnim::speaker_tone(3000, true);
+  const Nanoseconds tone_start = machine.now();
+  std::uint32_t most_queued = 0;
+  run_until(machine, tone_start + 2000 * ms, [&] {
+    if (machine.now() > tone_start + 200 * ms)
+      most_queued = std::max(most_queued, SDL_GetQueuedAudioSize(window_device));
+    return false;
+  });
+  botnim::speaker_tone(0, true);
+  const double queued_ms = most_queued / 2.0 / 48.0;
+  std::printf(
+      "volume change heard after at most %.1f ms (queued ahead %.1f ms, device buffer 10.7 ms)\n",
+      queued_ms + 512 / 48.0, queued_ms);
   botnim::restore_start_mode();
   return 0;
 }

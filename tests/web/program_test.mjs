@@ -115,10 +115,19 @@ test('after a quit the keys are off and Play again runs a new game in the page',
   await waitForState(page, 'running');
   await waitForLine(page, 'Play Botling Nim');
   assert.ok(await page.$$eval('#keys button', (keys) => keys.every((k) => !k.disabled)), 'a game key is off');
-  const loudBefore = (await page.evaluate(() => botnimPage.soundReport())).loud;
+  const before = await page.evaluate(() => botnimPage.soundReport());
   await playGame(page);
-  // The new run's shots are heard.
-  assert.ok((await page.evaluate(() => botnimPage.soundReport())).loud > loudBefore + 1000, 'the second game was silent');
+  // The new run's shots are heard: once all the page sent is through the
+  // player (the worklet reports as it plays, behind the picture), its
+  // samples have reached the audio graph, the shots among them. Waited for
+  // on the player's counts, not for a time: a loaded machine plays them
+  // later.
+  const after = await page.waitForFunction((sentBefore) => {
+    const report = botnimPage.soundReport();
+    return report.sent > sentBefore && report.played >= report.sent && !report.playing && report;
+  }, before.sent, { timeout: 15000 }).then((handle) => handle.jsonValue());
+  assert.ok(after.received > before.received, 'the second game sent no sound');
+  assert.ok(after.loud > before.loud, 'the second game was silent');
   assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation').length), loads, 'the page was reloaded');
   assert.deepEqual(opened.errors, []);
   await closePage(opened);
@@ -311,10 +320,64 @@ test('the test server keeps to its folder and its host name and sends the policy
   const ok = await get(address, '/index.html');
   assert.equal(ok.status, 200);
   assert.equal(ok.headers['x-content-type-options'], 'nosniff');
-  assert.match(ok.headers['content-security-policy'], /^default-src 'self'; script-src 'self' 'wasm-unsafe-eval';.*frame-ancestors 'none'$/);
+  assert.match(ok.headers['content-security-policy'], /^default-src 'self'; script-src 'self' 'wasm-unsafe-eval';.*frame-ancestors 'self'$/);
   for (const path of ['/..%2fsite-secret/x.txt', '/../site-secret/x.txt', '/%2e%2e/site-secret/x.txt', '/a%00b'])
     assert.ok([403, 404].includes((await get(address, path)).status), path);
   assert.equal((await get(address, '/index.html', 'evil.example')).status, 421);
   assert.equal((await get(address, '/index.html', `evil.example:${new URL(address).port}`)).status, 421);
   assert.equal((await get(address, '/index.html', `localhost:${new URL(address).port}`)).status, 200);
+});
+
+test('an address too long for the page gets the page\'s own message, whatever its length', async (t) => {
+  await t.test('20,000 characters: the page says it is too long (no bare 431 from the server)', async () => {
+    const opened = await openPage(`?keys=${'1%20'.repeat(5000)}&seed=1`);
+    await waitForState(opened.page, 'error', 10000);
+    assert.match(await messageText(opened.page), /^The address is too long \(\d+ characters, at most 10000\)\.$/);
+    await closePage(opened);
+  });
+  await t.test('more than the server reads: 431 with the same limit in one line', async () => {
+    const url = new URL(origin);
+    const answer = await new Promise((resolveAnswer, reject) => {
+      const req = request({ host: url.hostname, port: url.port, path: `/index.html?keys=${'1'.repeat(70000)}` },
+        (response) => {
+          let body = '';
+          response.setEncoding('utf8');
+          response.on('data', (chunk) => { body += chunk; });
+          response.on('end', () => resolveAnswer({ status: response.statusCode, body }));
+        });
+      req.on('error', reject);
+      req.end();
+    });
+    assert.equal(answer.status, 431);
+    assert.equal(answer.body, 'The address is too long (at most 10000 characters after the "?").\n');
+  });
+});
+
+test('slow clients from one address cannot shut the others out', async () => {
+  const { connect } = await import('node:net');
+  const url = new URL(origin);
+  // 100 connections from 127.0.0.2 that start their headers and never end
+  // them (the whole loopback range is this machine's).
+  const slow = [];
+  const closedAt = [];
+  const started = Date.now();
+  for (let i = 0; i < 100; ++i) {
+    const socket = connect({ host: url.hostname, port: Number(url.port), localAddress: '127.0.0.2' });
+    socket.on('error', () => {});
+    socket.resume();  // reads what the server says, so its end is seen
+    socket.once('close', () => closedAt.push(Date.now() - started));
+    socket.once('connect', () => socket.write(`GET /index.html HTTP/1.1\r\nHost: ${url.host}\r\n`));
+    slow.push(socket);
+  }
+  await new Promise((ok) => setTimeout(ok, 1000));
+  // Those beyond the address's share are closed at once; everyone else is
+  // served meanwhile.
+  assert.ok(closedAt.length >= 100 - 64, `only ${closedAt.length} of 100 slow connections were refused`);
+  assert.equal((await get(origin, '/index.html')).status, 200);
+  // And the rest are closed once their headers are 10 s late.
+  const until = Date.now() + 15000;
+  while (closedAt.length < 100 && Date.now() < until) await new Promise((ok) => setTimeout(ok, 200));
+  for (const socket of slow) socket.destroy();
+  assert.equal(closedAt.length, 100, 'slow connections were kept past their headers\' time');
+  assert.ok(Math.max(...closedAt) < 13000, `the last slow connection closed after ${Math.max(...closedAt)} ms`);
 });

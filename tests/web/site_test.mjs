@@ -41,3 +41,14 @@ test('the favicon and the manifest\'s icons: the robot on a transparent square',
     assert.ok(opaque > png.width / 4, `${file}: too little of the robot (${opaque} px across its middle)`);
   }
 });
+
+test('an installed page asks to start full screen, standalone where it cannot', () => {
+  assert.equal(manifest.display, 'fullscreen');
+  assert.deepEqual(manifest.display_override, ['fullscreen', 'standalone']);
+});
+
+test('the server and the page refuse addresses at the same length', async () => {
+  const { LONGEST_ADDRESS } = await import('../../hosts/web/serve.mjs');
+  const page = readFileSync(join(site, 'page.js'), 'utf8');
+  assert.equal(Number(/const LONGEST_ADDRESS = (\d+);/.exec(page)?.[1]), LONGEST_ADDRESS);
+});

@@ -52,8 +52,11 @@
 
   function setState(state) { body.dataset.state = state; }
 
+  // A note that stays true (the settings are not kept) stays with any
+  // message shown after it, so the one does not hide the other.
+  let standingNote = null;
   function show(text, kind) {
-    message.textContent = text;
+    message.textContent = standingNote && text !== standingNote ? `${text}\n${standingNote}` : text;
     message.className = kind || '';
     message.hidden = false;
   }
@@ -215,7 +218,9 @@
   function startSound() {
     if (soundFailed) return;
     if (audioContext) {
-      if (audioContext.state === 'suspended' && !paused) resumeSound();
+      // Suspended, or on iOS "interrupted" (a call, the page hidden): a
+      // gesture may resume it.
+      if (audioContext.state !== 'running' && audioContext.state !== 'closed' && !paused) resumeSound();
       return;
     }
     try {
@@ -226,8 +231,9 @@
       }
       audioContext = new AudioContextType({ sampleRate: SAMPLE_RATE });
       audioContext.addEventListener('statechange', () => {
-        if (audioContext.state === 'running' && soundNote && message.textContent === soundNote) {
-          message.hidden = true;
+        if (audioContext.state === 'running' && soundNote && message.textContent.startsWith(soundNote)) {
+          if (standingNote) show(standingNote, 'note');
+          else message.hidden = true;
           soundNote = null;
         }
       });
@@ -299,11 +305,75 @@
   }
 
   // Full screen shows the whole game area: the screen and the keys with it,
-  // which on a phone are the only keys there are.
-  function toggleFullScreen() {
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else if (gameArea.requestFullscreen) gameArea.requestFullscreen().catch(() => {});
+  // which on a phone are the only keys there are. Where the browser has no
+  // element full screen (an iPhone) or refuses it (a frame not allowed it),
+  // the game area fills the window instead, over the rest of the page, until
+  // Esc or the control again.
+  let fillingWindow = false;
+  function fillWindow(fill) {
+    fillingWindow = fill;
+    gameArea.classList.toggle('filling', fill);
+    document.documentElement.classList.toggle('filling', fill);
+    fitScreen();
   }
+  function toggleFullScreen() {
+    if (fillingWindow) {
+      fillWindow(false);
+    } else if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (!gameArea.requestFullscreen || document.fullscreenEnabled === false) {
+      fillWindow(true);
+    } else {
+      try {
+        gameArea.requestFullscreen().catch(() => fillWindow(true));
+      } catch (error) {
+        fillWindow(true);
+      }
+    }
+  }
+
+  // ---- Whole screen pixels where there is room ----
+  // The layout gives the screen a 4:3 box. Where a picture of whole device
+  // pixels fits in it, each game pixel A device pixels wide and B tall with
+  // B/A within an eighth of a CGA pixel's 1.2 (3x4, 4x5, 5x6...), and it is
+  // nearly as large (85 % of the box's width at least), the screen is shown
+  // at that size, on whole device pixels, black around it; otherwise it
+  // fills the box at 4:3, each column 2 or 3 device pixels wide.
+  const stage = document.getElementById('stage');
+  const PIXEL_HEIGHT = 1.2;
+  function wholePixelScale(width, height) {
+    let best = null;
+    for (let a = 1; a * 320 <= width; ++a) {
+      for (let b = 1; b * 200 <= height; ++b) {
+        if (Math.abs(b / a - PIXEL_HEIGHT) / PIXEL_HEIGHT > 0.125) continue;
+        if (!best || a * b > best.a * best.b) best = { a, b };
+      }
+    }
+    return best && best.a * 320 >= 0.85 * Math.min(width, height * 4 / 3) ? best : null;
+  }
+  function fitScreen() {
+    const box = stage.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const scale = wholePixelScale(Math.floor(box.width * ratio), Math.floor(box.height * ratio));
+    canvas.style.width = scale ? `${(scale.a * 320) / ratio}px` : '';
+    canvas.style.height = scale ? `${(scale.b * 200) / ratio}px` : '';
+    canvas.style.transform = '';
+    if (!scale) return;
+    // Centred in the box, the screen may start between two device pixels.
+    const at = canvas.getBoundingClientRect();
+    const shift = (v) => (Math.round(v * ratio) - v * ratio) / ratio;
+    canvas.style.transform = `translate(${shift(at.left)}px, ${shift(at.top)}px)`;
+  }
+  window.addEventListener('resize', fitScreen);
+  document.addEventListener('fullscreenchange', fitScreen);
+  // The box moves without the window changing too: a scroll bar coming or
+  // going, a message shown beside the screen.
+  if (window.ResizeObserver) {
+    const watcher = new ResizeObserver(() => fitScreen());
+    watcher.observe(stage);
+    watcher.observe(document.documentElement);
+  }
+  fitScreen();
 
   // ---- Settings: CONFIG.BOT's bytes in localStorage, as hex ----
   function storedSettings() {
@@ -317,19 +387,75 @@
   }
 
   // Writes to localStorage; when the browser refuses (storage full or
-  // turned off) the player is told once that nothing is kept.
-  let storageNoted = false;
+  // turned off, site data blocked) the player is told once that nothing is
+  // kept, and the note stays.
+  function noteNotKept(why) {
+    if (standingNote) return;
+    standingNote = `Settings are not kept: the browser refused to store them (${why}).`;
+    show(standingNote, 'note');
+  }
   function keep(key, value) {
     try {
       localStorage.setItem(key, value);
     } catch (error) {
-      if (!storageNoted) show('Settings are not kept: the browser refused to store them (' + error.name + ').', 'note');
-      storageNoted = true;
+      noteNotKept(error.name);
     }
+  }
+  // Said at the start when the browser blocks the site's storage outright.
+  function checkStorage() {
+    try {
+      localStorage.getItem(SETTINGS_KEY);
+    } catch (error) {
+      noteNotKept(error.name);
+    }
+  }
+
+  // ---- Storage that lasts ----
+  // A browser may clear a site's storage (the settings, the offline copy)
+  // when space runs short, and Safari after seven days without a visit,
+  // unless the site may keep it. The page asks once, after the first game
+  // (a browser may put the question to the player, which at load would come
+  // before anything was played), and keeps the answer so as never to ask
+  // again.
+  const PERSIST_KEY = 'botling-nim/persist';
+  const BOARD_EMPTY = 'The board is empty.';
+  const BOARD_TOLD = 'Row 1: ';
+  let gameUnderway = false;
+  let persistAsked = false;
+  function askToKeepStorage() {
+    if (persistAsked || scripted) return;
+    persistAsked = true;
+    const storage = navigator.storage;
+    if (!storage || typeof storage.persist !== 'function') return;
+    try {
+      if (localStorage.getItem(PERSIST_KEY)) return;
+    } catch (error) {
+      return;  // site data blocked: there is nothing to keep
+    }
+    storage.persist().then((granted) => keep(PERSIST_KEY, granted ? 'granted' : 'refused'), () => {});
   }
 
   function storeSettings(bytes) {
     keep(SETTINGS_KEY, Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(''));
+  }
+
+  // The settings this page's run started from, or last stored. Another tab
+  // may have stored its own since: only the values this page changed (each
+  // a 16-bit word of CONFIG.BOT) are written over what is stored, so two
+  // tabs keep each other's changes instead of the last one undoing the
+  // other's.
+  let settingsBase = null;
+  function storeChangedSettings(bytes) {
+    const stored = storedSettings();
+    let merged = Uint8Array.from(bytes);
+    if (settingsBase && stored && stored.length === bytes.length && settingsBase.length === bytes.length) {
+      for (let i = 0; i + 1 < bytes.length; i += 2) {
+        const changed = bytes[i] !== settingsBase[i] || bytes[i + 1] !== settingsBase[i + 1];
+        if (!changed) merged.set(stored.subarray(i, i + 2), i);
+      }
+    }
+    storeSettings(merged);
+    settingsBase = Uint8Array.from(bytes);
   }
 
   // What a quit would save, taken from the running program.
@@ -337,7 +463,7 @@
     if (scripted || body.dataset.state !== 'running' || !Module._botnim_live_settings) return;
     const size = Module._botnim_settings_size();
     const at = Module._malloc(size);
-    if (Module._botnim_live_settings(at)) storeSettings(HEAPU8.slice(at, at + size));
+    if (Module._botnim_live_settings(at)) storeChangedSettings(HEAPU8.slice(at, at + size));
     Module._free(at);
   }
 
@@ -449,6 +575,13 @@
       return;
     }
     if (readBoardKey(event)) return;
+    // Esc leaves the filled window, as it leaves full screen, and the game
+    // does not see it (it would end the game).
+    if (fillingWindow && event.code === 'Escape') {
+      event.preventDefault();
+      fillWindow(false);
+      return;
+    }
     const position = positions[event.code];
     if (position === undefined) return;
     if (event.repeat) {
@@ -529,9 +662,18 @@
   document.getElementById('shot').addEventListener('click', screenshot);
   document.getElementById('full').addEventListener('click', toggleFullScreen);
 
+  // A click or touch anywhere starts the sound too (the first click into a
+  // page embedded in another is the one that gives it the keys); iOS lets
+  // only a touch's end start audio.
+  for (const type of ['pointerdown', 'touchend', 'click'])
+    document.addEventListener(type, startSoundQuietly, { passive: true });
+
   window.addEventListener('pagehide', saveLiveSettings);
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') saveLiveSettings();
+    // A browser may suspend a hidden page's audio (iOS always does): shown
+    // again, it resumes, or the note says it is still blocked.
+    else if (audioContext && !soundFailed && !paused && audioContext.state !== 'running') resumeSound();
   });
 
   // ---- Read aloud ----
@@ -564,7 +706,12 @@
       });
     },
     // Something to read out (a line of the screen, a move, the speed).
-    say(text) { tell(text); },
+    say(text) {
+      tell(text);
+      // The board told after a move, emptied by it: a game has ended.
+      if (text.startsWith(BOARD_TOLD)) gameUnderway = true;
+      else if (text === BOARD_EMPTY && gameUnderway) askToKeepStorage();
+    },
     terminal(text) { show(text); },
     // Sound is made once the audio has run (after the first gesture), also
     // while it is paused after a silence or resuming.
@@ -609,7 +756,7 @@
     ended(status, wasScripted) {
       if (speaker) speaker.send('stop');
       if (!wasScripted) {
-        try { storeSettings(FS.readFile('/game/CONFIG.BOT')); } catch (error) { /* none written */ }
+        try { storeChangedSettings(FS.readFile('/game/CONFIG.BOT')); } catch (error) { /* none written */ }
       }
       setState('ended');
       offerPlayAgain(wasScripted ? 'The scripted run has finished.' : 'Botling Nim has ended.');
@@ -666,6 +813,7 @@
     scripted = false;
     const settings = storedSettings() || shippedSettings;
     if (settings) FS.writeFile('/game/CONFIG.BOT', settings);
+    settingsBase = settings;
     setGameKeys(true);
     setState('running');
     canvas.focus();
@@ -715,6 +863,8 @@
       if (Module._botnim_pad_legend) botnimGamepads.showLegend(Module.UTF8ToString(Module._botnim_pad_legend()));
       const settings = scripted ? null : storedSettings();
       if (settings) FS.writeFile('/game/CONFIG.BOT', settings);
+      settingsBase = settings || shippedSettings;
+      if (!scripted) checkStorage();
       setState('running');
     },
     onAbort(what) { fail('Botling Nim stopped: ' + what); },

@@ -64,11 +64,16 @@
     return `${clock(ms)} of ${clock(replay.end)}, ${place}`;
   }
 
-  function show(ms) {
+  // The slider follows the replay as it plays; the line under the controls,
+  // which screen readers read out, tells only where it came to stand.
+  function follow(ms) {
     const step = stepAt(ms);
     timeline.value = String(step);
     timeline.setAttribute('aria-valuetext', describe(step, ms));
-    where.textContent = describe(step, ms) + (replay.playing && !replay.ended ? '' : ' (paused)');
+  }
+  function show(ms) {
+    follow(ms);
+    where.textContent = describe(stepAt(ms), ms) + (replay.playing && !replay.ended ? '' : ' (paused)');
   }
 
   function setPlaying(playing) {
@@ -151,13 +156,14 @@
     });
     where = document.createElement('p');
     where.id = 'replay-where';
+    where.setAttribute('aria-live', 'polite');
     controls.append(playButton, backButton, nextButton, timelineLabel, speedLabel, takeButton, where);
     for (const b of controls.querySelectorAll('button'))
       b.addEventListener('mousedown', (event) => event.preventDefault());
     document.getElementById('message').before(controls);
     show(0);
     setInterval(() => {
-      if (!replay.takenOver && replay.playing && !replay.ended && now() >= 0) show(now());
+      if (!replay.takenOver && replay.playing && !replay.ended && now() >= 0) follow(now());
     }, FOLLOW_MS);
   }
 

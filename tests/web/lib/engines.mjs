@@ -15,12 +15,12 @@
 // `missingEngine(name)` says why an engine cannot run here (null when it
 // can); a test skips with that reason, so no engine is left out silently.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { onPath, quietFlags, sandboxFlags, setting, startServer, startX } from './harness.mjs';
-import { WebDriverSession } from './webdriver.mjs';
+import { onPath, quietFlags, sandboxFlags, setting, site, startServer, startX } from './harness.mjs';
+import { WEB_ELEMENT, WebDriverSession } from './webdriver.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 
@@ -104,12 +104,14 @@ export function comboKeys(combo) {
 
 // ---- Chromium and Firefox: puppeteer-core ----
 class PuppeteerPage {
-  constructor(engine, context, page) {
+  constructor(engine, context, page, ownsContext = true) {
     this.engine = engine;
     this.context = context;
     this.page = page;
+    this.ownsContext = ownsContext;
     this.seen = [];
-    page.on('pageerror', (error) => this.seen.push(`error: ${error.message}`));
+    page.on('pageerror', (error) => this.seen.push(`error: ${error.message}` +
+      ` (${String(error.stack || '').split('\n').find((line) => line.includes(':')) || 'no stack'})`));
     page.on('console', (message) => {
       if (/Content.Security.Policy|policy violation/i.test(message.text())) this.seen.push(message.text());
     });
@@ -133,8 +135,34 @@ class PuppeteerPage {
   async bringToFront() { await this.page.bringToFront(); }
   // The browser's tabs and windows, every context's.
   async openPages() { return (await this.engine.browser.pages(true)).length; }
+  // The document in the frame `selector` names: { evaluate(fn, arg),
+  // press(combo) } (keys go where the focus is, as a player's do).
+  async frame(selector) {
+    const frame = await (await this.page.waitForSelector(selector)).contentFrame();
+    return { evaluate: (fn, arg) => frame.evaluate(fn, arg), press: (combo) => this.press(combo) };
+  }
+  // Another tab in front of this one, so that this one is hidden: gives a
+  // function that closes it and brings this one back.
+  async coverWithTab() {
+    const other = await this.context.newPage();
+    await other.bringToFront();
+    return async () => {
+      await other.close();
+      await this.page.bringToFront();
+    };
+  }
   problems() { return this.seen.slice(); }
-  async close() { await this.context.close(); }
+  // Another tab of the same browser context (the same storage), in front.
+  async newTab() {
+    const page = await this.context.newPage();
+    await page.setViewport(this.page.viewport());
+    await page.bringToFront();
+    return new PuppeteerPage(this.engine, this.context, page, false);
+  }
+  async close() {
+    if (this.ownsContext) await this.context.close();
+    else await this.page.close();
+  }
 }
 
 class PuppeteerEngine {
@@ -144,7 +172,14 @@ class PuppeteerEngine {
       ? await puppeteer.launch({ ...common, browser: 'chrome',
         args: ['--disable-gpu', ...quietFlags, ...sandboxFlags, '--window-size=1100,900'] })
       : await puppeteer.launch({ ...common, browser: 'firefox',
-        extraPrefsFirefox: { 'browser.shell.checkDefaultBrowser': false } });
+        extraPrefsFirefox: {
+          'browser.shell.checkDefaultBrowser': false,
+          // A player's Firefox asks them whether the site may keep its
+          // storage; no driver can answer the browser's own question, so
+          // it is answered yes here.
+          'dom.storageManager.prompt.testing': true,
+          'dom.storageManager.prompt.testing.allow': true,
+        } });
     return new PuppeteerEngine(name, browser);
   }
 
@@ -183,6 +218,27 @@ class WebKitPage {
   async screenshot() { return Buffer.from(await this.session.command('GET', '/screenshot'), 'base64'); }
   async bringToFront() { /* one window per session: always in front */ }
   async openPages() { return (await this.session.command('GET', '/window/handles')).length; }
+  // WebDriver sends keys to the frame it is switched to, whatever has the
+  // focus: a frame's keys are sent from inside it.
+  async frame(selector) {
+    const inside = async (action) => {
+      const element = await this.session.element(selector);
+      await this.session.command('POST', '/frame', { id: { [WEB_ELEMENT]: element } });
+      try {
+        return await action();
+      } finally {
+        await this.session.command('POST', '/frame/parent', {});
+      }
+    };
+    return {
+      evaluate: (fn, arg) => inside(() => this.session.execute(fn.toString(), arg)),
+      press: (combo) => inside(() => this.session.press(comboKeys(combo))),
+    };
+  }
+  // The MiniBrowser has one page a window, always shown, and each session
+  // its own storage.
+  async coverWithTab() { return null; }
+  async newTab() { return null; }
   // Classic WebDriver reports no page events; an uncaught error still ends
   // the page in its `error` state, which the tests look at.
   problems() { return []; }
@@ -220,6 +276,21 @@ export async function startEngine(name, { display, pulse }) {
   delete env.WAYLAND_DISPLAY;
   if (name === 'webkit') return new WebKitEngine(env);
   return PuppeteerEngine.start(name, env);
+}
+
+// A copy of the site in `dir` whose page first runs `source` (a script put
+// before the page's own, as a browser's own quirk would be there from the
+// start): gives the copy's folder.
+export function siteWithScript(dir, source, name = 'test-first.js') {
+  const copy = mkdtempSync(join(dir, 'site-'));
+  cpSync(site, copy, { recursive: true });
+  writeFileSync(join(copy, name), source);
+  const index = join(copy, 'index.html');
+  const page = readFileSync(index, 'utf8');
+  const first = '<script src="key-table.js"></script>';
+  if (!page.includes(first)) throw new Error('index.html no longer loads key-table.js first');
+  writeFileSync(index, page.replace(first, `<script src="${name}"></script>\n${first}`));
+  return copy;
 }
 
 // Polls `fn` in the page until it gives a truthy value, and gives that.

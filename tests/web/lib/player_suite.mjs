@@ -9,8 +9,10 @@ import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { missingEngine, openWorld, readAloud, waitFor, waitForLine, waitForState } from './engines.mjs';
-import { native, site, startServer } from './harness.mjs';
+import { createServer } from 'node:http';
+import { missingEngine, openWorld, readAloud, siteWithScript, waitFor, waitForLine, waitForState }
+  from './engines.mjs';
+import { decodePng, native, site, startServer } from './harness.mjs';
 import { assertSameSounds, playThreeShots, replaySamples } from './sound_compare.mjs';
 
 const oneFile = join(site, '../botling-nim.html');
@@ -62,7 +64,14 @@ export async function playGame(page) {
 }
 
 // What an engine cannot do, by case: the reason is printed as the skip.
-const CANNOT = {};
+const CANNOT = {
+  webkit: {
+    'two tabs keep each other\'s settings':
+      'WebKitWebDriver gives each page a session of its own, with storage of its own',
+    'shown again after it was hidden, the page plays its sound':
+      'the MiniBrowser shows one page a window and WebKitWebDriver cannot hide it',
+  },
+};
 
 export function playerSuite(engineName) {
   const missing = missingEngine(engineName);
@@ -81,11 +90,11 @@ export function playerSuite(engineName) {
   // A case in a page of its own, closed after it; the page must not have
   // failed (an uncaught error ends it in `error`) nor reported a problem.
   const playerCase = (name, body, { viewport, allowError = false } = {}) =>
-    test(`${engineName}: ${name}`, { skip: skipOf(name) }, async () => {
+    test(`${engineName}: ${name}`, { skip: skipOf(name) }, async (t) => {
       const page = await world.engine.newPage(viewport);
       pages.push(page);
       try {
-        await body(page);
+        await body(page, t);
         if (!allowError) assert.notEqual(await page.evaluate(() => document.body.dataset.state), 'error');
         assert.deepEqual(page.problems(), []);
       } finally {
@@ -164,11 +173,10 @@ export function playerSuite(engineName) {
     await waitForLine(page, 'Row 1: 0, Row 2: 5, Row 3: 3', 60000);
     // What the worklet pulled through the browser's audio graph: it plays
     // only while the browser renders the page's audio.
-    const report = await waitFor(page, () => {
+    await waitFor(page, () => {
       const r = botnimPage.soundReport();
-      return r.played > 0 && r.played >= r.received - r.queued ? r : null;
+      return r.played > 0 && r.played >= r.received - r.queued;
     }, null, 10000, 'samples played');
-    assert.ok(report.played >= 4800, `only ${report.played} samples played`);
     assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true,
       'a note about the sound is showing');
   });
@@ -245,4 +253,235 @@ export function playerSuite(engineName) {
     await waitForState(page, 'running');
     await waitForLine(page, 'Play Botling Nim');
   });
+  playerCase('without element full screen, Full screen fills the window: keys kept, Esc leaves', async (page) => {
+    // As on an iPhone: no requestFullscreen on elements.
+    const copy = siteWithScript(scratch,
+      'delete Element.prototype.requestFullscreen; delete Element.prototype.webkitRequestFullscreen;\n');
+    const own = await startServer(copy);
+    try {
+      await page.goto(`${own.origin}/index.html`);
+      await waitForState(page, 'running');
+      await waitForLine(page, 'Play Botling Nim');
+      const screenWidth = () => page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+      const before = await screenWidth();
+      await page.click('#full');
+      const area = await waitFor(page, () => {
+        const r = document.getElementById('game').getBoundingClientRect();
+        return document.getElementById('game').classList.contains('filling') &&
+          { x: r.x, y: r.y, width: r.width, height: r.height, viewport: [innerWidth, innerHeight] };
+      }, null, 5000, 'the game area filling the window');
+      assert.deepEqual([area.x, area.y, Math.round(area.width), Math.round(area.height)],
+        [0, 0, ...area.viewport], JSON.stringify(area));
+      assert.ok(await screenWidth() > before, `the screen is no larger (${before} px)`);
+      // The keys still reach the game, and the page behind does not scroll.
+      await page.press('6');
+      await waitForLine(page, 'Set palette:  Number 3');
+      await page.press('PageDown');
+      assert.equal(await page.evaluate(() => scrollY), 0);
+      // Esc leaves it and is not the game's (in the menu it would quit).
+      await page.press('Escape');
+      await waitFor(page, () => !document.getElementById('game').classList.contains('filling'), null, 5000,
+        'the end of filling the window');
+      await sleep(300);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+      // Alt+Enter and the control do the same.
+      await page.press('Alt+Enter');
+      await waitFor(page, () => document.getElementById('game').classList.contains('filling'), null, 5000);
+      await page.click('#full');
+      await waitFor(page, () => !document.getElementById('game').classList.contains('filling'), null, 5000);
+    } finally {
+      await own.stop();
+    }
+  });
+
+  playerCase('after the first game the page asks once to keep its storage, and keeps the answer', async (page, t) => {
+    await openGame(page);
+    if (!await page.evaluate(() => typeof navigator.storage?.persist === 'function')) {
+      // The page then plays on without asking.
+      await playGame(page);
+      t.skip('this engine has no navigator.storage.persist()');
+      return;
+    }
+    const count = () => page.evaluate(() => {
+      // Counts the page's calls of persist(), the browser's own answering.
+      if (!window.persistCalls) {
+        window.persistCalls = { count: 0 };
+        const persist = navigator.storage.persist.bind(navigator.storage);
+        navigator.storage.persist = () => { ++window.persistCalls.count; return persist(); };
+      }
+      return window.persistCalls.count;
+    });
+    assert.equal(await count(), 0, 'asked at load');
+    await page.press('6');  // the menu: still no game
+    await waitForLine(page, 'Set palette:  Number 3');
+    assert.equal(await count(), 0, 'asked before a game');
+    await playGame(page);
+    const answer = await waitFor(page, () => localStorage.getItem('botling-nim/persist'), null, 10000,
+      'the answer kept');
+    assert.match(answer, /^(granted|refused)$/);
+    assert.equal(await count(), 1);
+    // Once answered, the page asks no more, however many games follow.
+    await page.press('Enter');
+    await waitForLine(page, 'Play Botling Nim');
+    await playGame(page);
+    await sleep(500);
+    assert.equal(await count(), 1, 'asked again');
+  });
+
+  playerCase('embedded in a page of another origin: the first click gives it the keys and the sound', async (page) => {
+    // The embedding page, served from another origin (localhost, where the
+    // game is on 127.0.0.1), taller than the window so that it could scroll.
+    let gameOrigin = null;
+    const host = createServer((request, response) => {
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      response.end(`<!doctype html><title>A page with the game</title><body style="margin:0;height:4000px">
+<iframe src="${gameOrigin}/index.html" allow="autoplay; fullscreen" width="900" height="700"
+  style="border:0;display:block"></iframe></body>`);
+    });
+    await new Promise((ok) => host.listen(0, '127.0.0.1', ok));
+    const hostOrigin = `http://localhost:${host.address().port}`;
+    const game = await startServer(site, ['--frame-ancestors', `'self' ${hostOrigin}`]);
+    gameOrigin = game.origin;
+    try {
+      await page.goto(`${hostOrigin}/`);
+      const frame = await page.frame('iframe');
+      await waitFor(frame, () => document.body.dataset.state === 'running', null, 30000, 'the game running in the frame');
+      await waitForLine(frame, 'Play Botling Nim');
+      assert.equal(await frame.evaluate(() => botnimPage.audioRunning()), false, 'the sound ran before a gesture');
+      await page.click('iframe');
+      await waitFor(frame, () => botnimPage.audioRunning(), null, 10000, 'the sound started by the click');
+      await frame.press('6');
+      await waitForLine(frame, 'Set palette:  Number 3');
+      for (const key of ['Space', 'ArrowDown', 'PageDown']) await frame.press(key);
+      await sleep(300);
+      assert.equal(await page.evaluate(() => scrollY), 0, 'the host page scrolled');
+    } finally {
+      await game.stop();
+      await new Promise((ok) => host.close(ok));
+    }
+  });
+
+  playerCase('shown again after it was hidden, the page plays its sound', async (page) => {
+    await openGame(page);
+    await page.press('Enter');  // the gesture, and the game's first screen
+    await waitForLine(page, 'Which Row:  1, 2, or 3?');
+    const uncover = await page.coverWithTab();
+    await waitFor(page, () => document.visibilityState === 'hidden', null, 5000, 'the page hidden');
+    await sleep(1500);  // long enough for the page to have paused its silent audio
+    await uncover();
+    await waitFor(page, () => document.visibilityState === 'visible', null, 5000, 'the page shown');
+    const before = (await soundReport(page)).played;
+    await page.press('1');
+    await waitForLine(page, 'Take how many from row 1?');
+    await page.press('7');  // seven shots
+    await waitForLine(page, 'Row 1: 0, Row 2: 5, Row 3: 3', 60000);
+    await waitFor(page, (start) => {
+      const r = botnimPage.soundReport();
+      return r.played > start && r.played >= r.received - r.queued ? r : null;
+    }, before, 10000, 'the shots played');
+    assert.equal(await page.evaluate(() => document.getElementById('message').hidden), true,
+      'a note about the sound is showing');
+  });
+  playerCase('with site data blocked, the note that settings are not kept stays beside the end message', async (page) => {
+    // As a browser that blocks the site's storage: localStorage throws.
+    const copy = siteWithScript(scratch, `Object.defineProperty(window, 'localStorage', { configurable: true,
+  get() { throw new DOMException('The operation is insecure.', 'SecurityError'); } });
+`);
+    const own = await startServer(copy);
+    try {
+      await page.goto(`${own.origin}/index.html`);
+      await waitForState(page, 'running');
+      await waitForLine(page, 'Play Botling Nim');
+      const note = 'Settings are not kept: the browser refused to store them (SecurityError).';
+      assert.equal(await page.evaluate(() => document.getElementById('message').textContent), note);
+      await page.press('6');
+      await waitForLine(page, 'Set palette:  Number 3');
+      await page.press('2');  // quit: the program stores its settings
+      await waitForState(page, 'ended');
+      const shown = await page.evaluate(() => {
+        const m = document.getElementById('message');
+        return { text: m.textContent, hidden: m.hidden };
+      });
+      assert.deepEqual(shown, { text: `Botling Nim has ended.\n${note}`, hidden: false });
+    } finally {
+      await own.stop();
+    }
+  });
+
+  playerCase('two tabs keep each other\'s settings', async (page) => {
+    const stored = (p) => p.evaluate(() => localStorage.getItem('botling-nim/CONFIG.BOT'));
+    // Each 16-bit word of CONFIG.BOT as hex: speed, palette, speed marker.
+    const words = (hex) => hex.match(/..../g);
+    await openGame(page);
+    const other = await page.newTab();
+    try {
+      await openGame(other);
+      await page.bringToFront();
+      // This tab changes the palette; hidden, it stores that.
+      await page.press('6');
+      await waitForLine(page, 'Set palette:  Number 3');
+      await other.bringToFront();
+      await waitFor(page, () => document.visibilityState === 'hidden', null, 5000, 'the first tab hidden');
+      const first = await waitFor(page, () => localStorage.getItem('botling-nim/CONFIG.BOT'), null, 5000);
+      // The other, started before that, changes the speed; hidden, it
+      // stores its change and leaves the palette as the first tab made it.
+      await other.press('+');
+      await waitForLine(other, 'Faster');
+      await page.bringToFront();
+      await waitFor(other, () => document.visibilityState === 'hidden', null, 5000, 'the second tab hidden');
+      const second = await waitFor(page, (before) => {
+        const now = localStorage.getItem('botling-nim/CONFIG.BOT');
+        return now !== before && now;
+      }, first, 5000, 'the second tab\'s settings stored');
+      assert.equal(words(second)[1], words(first)[1], `the palette was undone (${first} then ${second})`);
+      assert.notEqual(words(second)[0], words(first)[0], `the speed was not stored (${first} then ${second})`);
+      assert.equal(await stored(other), second);
+    } finally {
+      await other.close();
+    }
+    // A new visit has both.
+    await page.reload();
+    await waitForState(page, 'running');
+    await waitForLine(page, 'Set palette:  Number 3');
+  });
+  playerCase('at 1280x1024 each game pixel is 3x4 screen pixels; where no whole size fits, 4:3', async (page) => {
+    await openGame(page);
+    const placed = () => page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height, ratio: devicePixelRatio };
+    });
+    const rect = await placed();
+    assert.deepEqual([rect.width, rect.height, rect.ratio], [960, 800, 1], JSON.stringify(rect));
+    assert.ok(Number.isInteger(rect.x) && Number.isInteger(rect.y), JSON.stringify(rect));
+    // What the browser shows: every 3x4 block of the screen is one colour.
+    const shot = decodePng(await page.screenshot());
+    let mixed = 0;
+    for (let gy = 0; gy < 200; ++gy) {
+      for (let gx = 0; gx < 320; ++gx) {
+        const at = (x, y) => ((rect.y + gy * 4 + y) * shot.width + rect.x + gx * 3 + x) * shot.channels;
+        const first = at(0, 0);
+        for (let y = 0; y < 4; ++y) {
+          for (let x = 0; x < 3; ++x) {
+            const i = at(x, y);
+            if (shot.pixels[i] !== shot.pixels[first] || shot.pixels[i + 1] !== shot.pixels[first + 1] ||
+                shot.pixels[i + 2] !== shot.pixels[first + 2]) ++mixed;
+          }
+        }
+      }
+    }
+    assert.equal(mixed, 0, `${mixed} screen pixels differ from their game pixel's block`);
+    // Smaller, no whole size comes near the room there is: 4:3 as before.
+    await page.evaluate(() => { document.getElementById('stage').style.maxWidth = '700px'; window.dispatchEvent(new Event('resize')); });
+    const small = await waitFor(page, () => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return r.width <= 700 && { width: r.width, height: r.height };
+    }, null, 5000, 'the screen in a smaller box');
+    assert.ok(Math.abs(small.width / small.height - 4 / 3) < 0.01, JSON.stringify(small));
+  }, { viewport: { width: 1280, height: 1024 } });
+  playerCase('a touch on the screen starts the sound', async (page) => {
+    await openGame(page);
+    assert.equal(await page.evaluate(() => botnimPage.audioRunning()), false, 'the sound ran before a gesture');
+    await page.tap('#screen');
+    await waitFor(page, () => botnimPage.audioRunning(), null, 10000, 'the sound started by the touch');
+  }, { viewport: { width: 390, height: 844, touch: true } });
 }

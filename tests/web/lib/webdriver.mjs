@@ -17,7 +17,7 @@ const KEY_VALUES = {
 export const keyValue = (name) => KEY_VALUES[name] ?? name;
 
 // The W3C's name for a web element reference in JSON.
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+export const WEB_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 function freePort() {
   return new Promise((ok, fail) => {
@@ -83,19 +83,22 @@ export class WebDriverSession {
   // Runs `script` (a function body; `arguments[0]` is `arg`) in the page and
   // gives its value, awaiting a promise it returns.
   async execute(source, arg) {
+    // The answer comes back as JSON text: the driver's own serialising of
+    // an object now and then fails ("Could not parse script result").
     const script = `const done = arguments[arguments.length - 1];
       const arg = arguments[0];
       Promise.resolve().then(() => (${source})(arg)).then(
-        (value) => done({ value: value === undefined ? null : value }),
-        (error) => done({ error: String(error && error.stack || error) }));`;
-    const result = await this.command('POST', '/execute/async', { script, args: [arg ?? null] });
+        (value) => done(JSON.stringify({ value: value === undefined ? null : value })),
+        (error) => done(JSON.stringify({ error: String(error && error.stack || error) })));`;
+    const answer = await this.command('POST', '/execute/async', { script, args: [arg ?? null] });
+    const result = typeof answer === 'string' ? JSON.parse(answer) : null;
     if (result && 'error' in result) throw new Error(`in the page: ${result.error}`);
     return result ? result.value : null;
   }
 
   async element(selector) {
     const found = await this.command('POST', '/element', { using: 'css selector', value: selector });
-    return found[ELEMENT];
+    return found[WEB_ELEMENT];
   }
 
   async actions(actions) {
@@ -116,7 +119,7 @@ export class WebDriverSession {
     await this.actions([{
       type: 'pointer', id: pointerType, parameters: { pointerType },
       actions: [
-        { type: 'pointerMove', duration: 0, origin: { [ELEMENT]: element }, x: 0, y: 0 },
+        { type: 'pointerMove', duration: 0, origin: { [WEB_ELEMENT]: element }, x: 0, y: 0 },
         { type: 'pointerDown', button: 0 },
         { type: 'pause', duration: 50 },
         { type: 'pointerUp', button: 0 },
