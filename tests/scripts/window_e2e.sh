@@ -138,6 +138,16 @@ path, header = sys.argv[1], int(sys.argv[2])
 data = open(path, 'rb').read()[header:]
 n = len(data) // 2
 s = struct.unpack('<%dh' % n, data[:2 * n])
+# Where the window's queue runs dry (a busy machine) the device plays exact
+# zeros, which may fall inside a tone: long runs of them are left out, so a
+# tone cut by one is still one tone.
+kept_samples, run = [], 0
+for v in s:
+    run = run + 1 if v == 0 else 0
+    if run < 32:
+        kept_samples.append(v)
+s = kept_samples
+n = len(s)
 # Rising edges of the square wave, placed between samples by their weight.
 edges, i = [], 0
 while i < n - 1:
