@@ -24,6 +24,12 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
 
 }  // namespace
 
+bool same_existing_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const auto first = identity_of(a);
+  const auto second = identity_of(b);
+  return first && second && first->device == second->device && first->inode == second->inode;
+}
+
 std::optional<std::string> game_file_named_by(const std::filesystem::path& path,
                                               const std::filesystem::path& game_directory,
                                               std::span<const std::string> game_files) {
@@ -44,8 +50,7 @@ std::optional<std::string> game_file_named_by(const std::filesystem::path& path,
        it.increment(ignored)) {
     for (const std::string& name : game_files) {
       if (!same_ignoring_case(it->path().filename().string(), name)) continue;
-      const auto file = identity_of(it->path());
-      if (file && file->device == id->device && file->inode == id->inode)
+      if (same_existing_file(it->path(), path))
         return std::string("one of the game's files under another name");
     }
   }

@@ -19,6 +19,10 @@ std::optional<std::string> game_file_named_by(const std::filesystem::path& path,
                                               const std::filesystem::path& game_directory,
                                               std::span<const std::string> game_files);
 
+// Whether both paths name one file that exists (the same device and inode:
+// a hard link or a symbolic link to it counts).
+bool same_existing_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Guards the game's files in `game_directory` against every writer of the
 // process (set_write_guard) while it lives.
 class GameFilesGuard {

@@ -1,27 +1,8 @@
 #include "hosts/sdl/record_target.h"
 
-#include <sys/stat.h>
-
-#include <vector>
-
 #include "hosts/common/game_file_target.h"
 
 namespace botnim::sdl {
-
-namespace {
-
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-};
-
-std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{info.st_dev, info.st_ino};
-}
-
-}  // namespace
 
 std::filesystem::path end_screen_path(const std::filesystem::path& keys) {
   std::filesystem::path end = keys;
@@ -52,11 +33,9 @@ std::optional<RecordTarget> record_target(const std::filesystem::path& given,
     if (const auto clash = host::game_file_named_by(*path, game_directory, game_files))
       return refuse(*clash);
     for (const std::filesystem::path& own : own_files) {
-      const auto own_id = identity_of(own);
-      const auto id = identity_of(*path);
       if (std::filesystem::weakly_canonical(own, ignored) ==
               std::filesystem::weakly_canonical(*path, ignored) ||
-          (own_id && id && own_id->device == id->device && own_id->inode == id->inode))
+          host::same_existing_file(own, *path))
         return refuse("the program's own " + own.string());
     }
   }
