@@ -8,8 +8,7 @@
 //   node --test keys_and_pads_test.mjs   (settings: see lib/harness.mjs)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
-import { headedChromium, quietFlags, startServer, startX, xTool } from './lib/harness.mjs';
+import { launchHeadedChromium, startServer, startX, xTool } from './lib/harness.mjs';
 
 let x;
 let server;
@@ -20,12 +19,7 @@ before(async () => {
   // layout setxkbmap gave it.
   x = await startX('1024x768x24', ['-noreset']);
   server = await startServer();
-  browser = await chromium.launch({
-    executablePath: headedChromium(),
-    headless: false,
-    args: ['--disable-gpu', ...quietFlags, '--autoplay-policy=no-user-gesture-required'],
-    env: { ...process.env, DISPLAY: x.display },
-  });
+  browser = await launchHeadedChromium(x);
 });
 
 after(async () => {

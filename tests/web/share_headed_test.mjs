@@ -8,8 +8,7 @@
 //   node --test share_headed_test.mjs (BOTNIM_SITE, BOTNIM_CHROMIUM: see lib/harness.mjs)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
-import { headedChromium, quietFlags, startServer, startX } from './lib/harness.mjs';
+import { launchHeadedChromium, startServer, startX } from './lib/harness.mjs';
 import { waitForLine, waitForState } from './lib/page.mjs';
 
 let x;
@@ -19,12 +18,7 @@ let browser;
 before(async () => {
   x = await startX();
   server = await startServer();
-  browser = await chromium.launch({
-    executablePath: headedChromium(),
-    headless: false,
-    args: ['--disable-gpu', ...quietFlags, '--autoplay-policy=no-user-gesture-required'],
-    env: { ...process.env, DISPLAY: x.display },
-  });
+  browser = await launchHeadedChromium(x);
 });
 
 after(async () => {

@@ -11,8 +11,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
-import { headedChromium, quietFlags, startServer, startX } from './lib/harness.mjs';
+import { launchHeadedChromium, startServer, startX } from './lib/harness.mjs';
 import { waitForLine, waitForState } from './lib/page.mjs';
 import { assertSameSounds, playThreeShots, replaySamples } from './lib/sound_compare.mjs';
 
@@ -24,12 +23,7 @@ const scratch = mkdtempSync(join(tmpdir(), 'botnim-sound-'));
 before(async () => {
   x = await startX();
   server = await startServer();
-  browser = await chromium.launch({
-    executablePath: headedChromium(),
-    headless: false,
-    args: ['--disable-gpu', ...quietFlags, '--autoplay-policy=no-user-gesture-required'],
-    env: { ...process.env, DISPLAY: x.display },
-  });
+  browser = await launchHeadedChromium(x);
 });
 
 after(async () => {

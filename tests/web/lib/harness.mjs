@@ -6,6 +6,7 @@ import { accessSync, constants, readFileSync } from 'node:fs';
 import { delimiter, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
 
 export const here = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const root = resolve(here, '../..');
@@ -48,6 +49,17 @@ export const quietFlags = ['--no-first-run', '--disable-background-networking',
 // Playwright passes --no-sandbox itself; a browser started by another tool
 // needs it only as root.
 export const sandboxFlags = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+
+// Debian's Chromium with a window on the X server `x` (from startX), sound
+// allowed without a gesture: what the headed tests drive with real keys.
+export function launchHeadedChromium(x) {
+  return chromium.launch({
+    executablePath: headedChromium(),
+    headless: false,
+    args: ['--disable-gpu', ...quietFlags, '--autoplay-policy=no-user-gesture-required'],
+    env: { ...process.env, DISPLAY: x.display },
+  });
+}
 
 // The site's server on a free port: { origin, process, stop() }.
 export async function startServer(dir = site, extra = []) {
